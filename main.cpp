@@ -1,0 +1,145 @@
+// arith: asks for two whole numbers and prints their sum, difference, product
+// and single-precision quotient.
+
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+// The quotient must be one binary32 division, rounded once.  Wider
+// evaluation (the x87 unit) would round twice and change printed digits.
+static_assert(std::numeric_limits<float>::is_iec559, "float must be IEEE 754 binary32");
+static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must be evaluated in float");
+
+static void complain(const char *what, int error)
+{
+	std::fprintf(stderr, "arith: %s: %s\n", what, std::strerror(error));
+}
+
+// The six white-space characters of the C locale.  Tested by hand rather than
+// with isspace so that no locale can ever change what separates the numbers.
+static bool is_blank(int c)
+{
+	return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+static bool is_digit(int c)
+{
+	return c >= '0' && c <= '9';
+}
+
+// Reads one decimal integer as "%d" would: white space, an optional sign, then
+// digits up to the first character that is not one, which is put back.  Unlike
+// scanf, digits beyond the 32-bit range are defined: the value saturates and
+// the rest of the digits is still consumed.  Returns false, leaving n alone,
+// when no integer is there.
+static bool read_int(std::int32_t &n)
+{
+	int c = std::getc(stdin);
+	while (is_blank(c))
+		c = std::getc(stdin);
+
+	const bool negative = c == '-';
+	if (c == '-' || c == '+')
+		c = std::getc(stdin);
+	if (!is_digit(c)) {
+		std::ungetc(c, stdin);
+		return false;
+	}
+
+	// 2147483648 itself is reachable only with a minus sign.
+	const std::uint64_t limit = negative ? 2147483648U : 2147483647U;
+	std::uint64_t magnitude = 0;
+	for (; is_digit(c); c = std::getc(stdin)) {
+		magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
+		if (magnitude > limit)
+			magnitude = limit;
+	}
+	std::ungetc(c, stdin);
+
+	const auto value = static_cast<std::int64_t>(magnitude);
+	n = static_cast<std::int32_t>(negative ? -value : value);
+	return true;
+}
+
+// Signed overflow is undefined in C++, unsigned arithmetic wraps modulo 2^32,
+// and since C++20 the conversion back to int32_t is modular too: together
+// they give two's-complement wrap-around with no undefined behaviour.
+static std::int32_t wrapping_sum(std::int32_t x, std::int32_t y)
+{
+	return static_cast<std::int32_t>(static_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(y));
+}
+
+static std::int32_t wrapping_difference(std::int32_t x, std::int32_t y)
+{
+	return static_cast<std::int32_t>(static_cast<std::uint32_t>(x) - static_cast<std::uint32_t>(y));
+}
+
+static std::int32_t wrapping_product(std::int32_t x, std::int32_t y)
+{
+	return static_cast<std::int32_t>(static_cast<std::uint32_t>(x) * static_cast<std::uint32_t>(y));
+}
+
+// A NaN prints as "nan" whatever its sign; 0.0f / 0.0f on x86-64 has the sign
+// bit set, and the C library would print "-nan".  Every other value keeps
+// its sign, so -0.0 still prints as -0.000000.
+static double printable(float x)
+{
+	return std::isnan(x) ? std::fabs(static_cast<double>(x)) : static_cast<double>(x);
+}
+
+// Sends what standard output holds, or closes it, and says whether any output
+// was lost.  The first flush that meets a failure reports it; a later one
+// stays quiet, so that a run says so once.
+static bool flush_output(bool and_close)
+{
+	const bool failed_before = std::ferror(stdout) != 0;
+	const int result = and_close ? std::fclose(stdout) : std::fflush(stdout);
+	if (result != 0 && !failed_before)
+		complain("chyba pri zapisu vystupu", errno);
+	return result != 0 || failed_before;
+}
+
+int main()
+{
+	std::int32_t a = 0;
+	std::int32_t b = 0;
+	std::int32_t vyslInt = 0;
+	float vyslReal = 0.0F;
+
+	// Buffer the whole run, also at a terminal: the report leaves in one
+	// write, and a write can fail only at the two flushes, where it is checked.
+	std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
+
+	std::printf("Zadejte dve cela cisla a a b oddelena mezerou:\n");
+	// The question must be out before the program waits for the answer, also
+	// when the other end of a pipe is a program that waits to read it.
+	flush_output(false);
+
+	// An operand that the input does not supply stays 0.
+	if (read_int(a))
+		read_int(b);
+	if (std::ferror(stdin) != 0)
+		complain("chyba pri cteni vstupu", errno);
+
+	vyslInt = wrapping_sum(a, b);
+	std::printf("%d + %d = %d\n", a, b, vyslInt);
+	vyslInt = wrapping_difference(a, b);
+	std::printf("%d - %d = %d\n", a, b, vyslInt);
+	vyslInt = wrapping_product(a, b);
+	std::printf("%d * %d = %d\n", a, b, vyslInt);
+
+	// A zero divisor gives an infinity or a NaN and no trap: floating-point
+	// exceptions stay masked, as they are when a process starts.
+	vyslReal = static_cast<float>(a) / static_cast<float>(b);
+	std::printf("%d / %d = %f\n", a, b, printable(vyslReal));
+
+	// Closing, not only flushing, also catches a write error that the system
+	// reports only when the file is closed.
+	const bool output_lost = flush_output(true);
+	return output_lost || std::ferror(stdin) != 0 ? EXIT_FAILURE : EXIT_SUCCESS;
+}

@@ -1,0 +1,477 @@
+// Black-box tests of arith: each case starts the built program with its own
+// standard streams and compares everything it writes and its exit status.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <ostream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+extern char **environ; // NOLINT(readability-redundant-declaration): POSIX declares it nowhere
+
+namespace {
+
+const std::string prompt = "Zadejte dve cela cisla a a b oddelena mezerou:\n";
+
+constexpr std::int32_t int_max = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t int_min = std::numeric_limits<std::int32_t>::min();
+
+// What a standard stream of the program is connected to.  The directory is
+// opened read-only, so it fails both reading and writing.
+enum class Stream { pipe, closed, directory, full_device };
+
+struct Outcome {
+	std::string out;
+	std::string err;
+	int status = -1; // the exit status, or 128 + the signal that ended it
+
+	bool operator==(const Outcome &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &os, const Outcome &o)
+{
+	return os << "\n  status " << o.status << "\n  stdout \"" << o.out << "\"\n  stderr \"" << o.err << "\"";
+}
+
+struct Child {
+	pid_t pid = -1;
+	int in = -1; // the test's ends of the pipes, -1 where there is none
+	int out = -1;
+	int err = -1;
+};
+
+void check(bool ok, const char *what)
+{
+	if (!ok)
+		throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+Child spawn_arith(Stream in, Stream out, const std::vector<std::string> &args = {})
+{
+	// The test writes into pipes that arith may have stopped reading; that
+	// must be an EPIPE here, not the end of the test.  arith itself gets the
+	// default action back below.
+	std::signal(SIGPIPE, SIG_IGN);
+
+	std::array<int, 2> in_pipe{-1, -1};
+	std::array<int, 2> out_pipe{-1, -1};
+	std::array<int, 2> err_pipe{};
+	check(pipe2(err_pipe.data(), O_CLOEXEC) == 0, "pipe2");
+
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	switch (in) {
+	case Stream::pipe:
+		check(pipe2(in_pipe.data(), O_CLOEXEC) == 0, "pipe2");
+		posix_spawn_file_actions_adddup2(&actions, in_pipe[0], STDIN_FILENO);
+		break;
+	case Stream::closed:
+		posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+		break;
+	case Stream::directory:
+		posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/", O_RDONLY | O_DIRECTORY, 0);
+		break;
+	case Stream::full_device:
+		throw std::invalid_argument("a full device is for output");
+	}
+	switch (out) {
+	case Stream::pipe:
+		check(pipe2(out_pipe.data(), O_CLOEXEC) == 0, "pipe2");
+		posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
+		break;
+	case Stream::closed:
+		posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+		break;
+	case Stream::directory:
+		posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/", O_RDONLY | O_DIRECTORY, 0);
+		break;
+	case Stream::full_device:
+		posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
+		break;
+	}
+	posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
+
+	posix_spawnattr_t attr;
+	posix_spawnattr_init(&attr);
+	sigset_t defaults;
+	sigemptyset(&defaults);
+	sigaddset(&defaults, SIGPIPE);
+	posix_spawnattr_setsigdefault(&attr, &defaults);
+	posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+
+	std::vector<std::string> words{ARITH_PATH};
+	words.insert(words.end(), args.begin(), args.end());
+	std::vector<char *> argv;
+	for (std::string &w : words)
+		argv.push_back(w.data());
+	argv.push_back(nullptr);
+
+	Child child;
+	const int rc = posix_spawn(&child.pid, ARITH_PATH, &actions, &attr, argv.data(), environ);
+	posix_spawn_file_actions_destroy(&actions);
+	posix_spawnattr_destroy(&attr);
+	errno = rc;
+	check(rc == 0, "posix_spawn " ARITH_PATH);
+
+	for (int fd : {in_pipe[0], out_pipe[1], err_pipe[1]})
+		if (fd >= 0)
+			close(fd);
+	child.in = in_pipe[1];
+	child.out = out_pipe[0];
+	child.err = err_pipe[0];
+	if (child.in >= 0)
+		check(fcntl(child.in, F_SETFL, O_NONBLOCK) == 0, "fcntl");
+	return child;
+}
+
+// Feeds the input while collecting both outputs, so that neither side can
+// block the other whatever the sizes, then waits for the program to end.
+Outcome finish(Child &child, std::string_view input)
+{
+	Outcome o;
+	std::size_t sent = 0;
+	if (child.in >= 0 && input.empty()) {
+		close(child.in);
+		child.in = -1;
+	}
+	while (child.in >= 0 || child.out >= 0 || child.err >= 0) {
+		std::vector<pollfd> fds;
+		for (int fd : {child.in, child.out, child.err})
+			if (fd >= 0)
+				fds.push_back({fd, static_cast<short>(fd == child.in ? POLLOUT : POLLIN), 0});
+		check(poll(fds.data(), fds.size(), -1) >= 0, "poll");
+		for (const pollfd &p : fds) {
+			if (p.revents == 0)
+				continue;
+			if (p.fd == child.in) {
+				const std::size_t chunk = std::min<std::size_t>(input.size() - sent, 65536);
+				const ssize_t n = write(p.fd, input.data() + sent, chunk);
+				if (n > 0)
+					sent += static_cast<std::size_t>(n);
+				// EPIPE: the program has stopped reading, as it may.
+				if ((n < 0 && errno != EAGAIN) || sent == input.size()) {
+					close(child.in);
+					child.in = -1;
+				}
+				continue;
+			}
+			std::array<char, 65536> buf{};
+			const ssize_t n = read(p.fd, buf.data(), buf.size());
+			check(n >= 0, "read");
+			std::string &to = p.fd == child.out ? o.out : o.err;
+			to.append(buf.data(), static_cast<std::size_t>(n));
+			if (n == 0) {
+				close(p.fd);
+				(p.fd == child.out ? child.out : child.err) = -1;
+			}
+		}
+	}
+	int status = 0;
+	check(waitpid(child.pid, &status, 0) == child.pid, "waitpid");
+	o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+	return o;
+}
+
+Outcome run_arith(std::string_view input, Stream in = Stream::pipe, Stream out = Stream::pipe,
+		  const std::vector<std::string> &args = {})
+{
+	Child child = spawn_arith(in, out, args);
+	return finish(child, input);
+}
+
+// An independent model of the report, for operands given as numbers.  The
+// whole numbers wrap through 64-bit arithmetic rather than 32-bit unsigned.
+std::int32_t wrap(std::int64_t exact)
+{
+	const std::int64_t low = ((exact % 4294967296) + 4294967296) % 4294967296;
+	return static_cast<std::int32_t>(low >= 2147483648 ? low - 4294967296 : low);
+}
+
+// The quotient goes through binary64 division, rounded afterwards to
+// binary32: binary64 has more than twice binary32's precision plus two bits,
+// so that double rounding is exact.  Its six decimals are then taken from the
+// float's exact value M * 2^E in integer arithmetic, ties to even.
+std::string quotient_text(std::int32_t a, std::int32_t b)
+{
+	if (b == 0)
+		return a > 0 ? "inf" : a < 0 ? "-inf" : "nan";
+	const auto q = static_cast<float>(static_cast<double>(static_cast<float>(a)) /
+					  static_cast<double>(static_cast<float>(b)));
+	const auto bits = std::bit_cast<std::uint32_t>(q);
+	const std::uint32_t field = (bits >> 23) & 0xFF;
+	const std::uint64_t m = (bits & 0x7FFFFF) | (field != 0 ? 0x800000 : 0);
+	const int e = (field != 0 ? static_cast<int>(field) : 1) - 150;
+
+	std::uint64_t millionths = 0; // |q| * 10^6, rounded
+	if (e >= 0) {
+		millionths = (m << e) * 1000000; // |q| <= 2^31, so e <= 8 and this fits
+	} else {
+		const std::uint64_t n = m * 1000000; // below 2^44
+		const int k = -e;
+		if (k < 64) {
+			const std::uint64_t whole = n >> k;
+			const std::uint64_t rest = n - (whole << k);
+			const std::uint64_t half = std::uint64_t{1} << (k - 1);
+			millionths = whole + ((rest > half || (rest == half && (whole & 1) != 0)) ? 1 : 0);
+		}
+	}
+	std::array<char, 32> frac{};
+	std::snprintf(frac.data(), frac.size(), "%06llu", static_cast<unsigned long long>(millionths % 1000000));
+	return ((bits >> 31) != 0 ? "-" : "") + std::to_string(millionths / 1000000) + "." + frac.data();
+}
+
+std::string report(std::int32_t a, std::int32_t b)
+{
+	const std::string x = std::to_string(a);
+	const std::string y = std::to_string(b);
+	const std::int64_t a64 = a;
+	const std::int64_t b64 = b;
+	return prompt + x + " + " + y + " = " + std::to_string(wrap(a64 + b64)) + "\n" + x + " - " + y + " = " +
+	       std::to_string(wrap(a64 - b64)) + "\n" + x + " * " + y + " = " + std::to_string(wrap(a64 * b64)) +
+	       "\n" + x + " / " + y + " = " + quotient_text(a, b) + "\n";
+}
+
+// Each row of a table becomes a test named after the row.
+template <typename Row>
+std::string row_name(const testing::TestParamInfo<Row> &row)
+{
+	return row.param.name;
+}
+
+Outcome success(std::string out)
+{
+	return {std::move(out), "", 0};
+}
+
+// The report, written out by hand, for the arithmetic and formatting that
+// matter: wrap-around, binary32 rounding, ties at the sixth decimal, negative
+// zero and the three results of a zero divisor.
+struct ReportCase {
+	const char *name;
+	const char *input;
+	const char *lines; // the four lines after the prompt
+};
+
+std::ostream &operator<<(std::ostream &os, const ReportCase &c)
+{
+	return os << c.name;
+}
+
+class Report : public testing::TestWithParam<ReportCase> {};
+
+TEST_P(Report, PrintsTheFourLines)
+{
+	const ReportCase &c = GetParam();
+	EXPECT_EQ(success(prompt + c.lines), run_arith(c.input)) << "input \"" << c.input << "\"";
+}
+
+const ReportCase report_cases[] = {
+	{"simple", "7 2\n", "7 + 2 = 9\n7 - 2 = 5\n7 * 2 = 14\n7 / 2 = 3.500000\n"},
+	{"rounded_quotient", "10 3\n", "10 + 3 = 13\n10 - 3 = 7\n10 * 3 = 30\n10 / 3 = 3.333333\n"},
+	{"single_precision_quotient", "100000 3\n",
+	 "100000 + 3 = 100003\n100000 - 3 = 99997\n100000 * 3 = 300000\n100000 / 3 = 33333.332031\n"},
+	{"dividend_rounded_to_float", "16777217 1\n",
+	 "16777217 + 1 = 16777218\n16777217 - 1 = 16777216\n16777217 * 1 = 16777217\n"
+	 "16777217 / 1 = 16777216.000000\n"},
+	{"sum_wraps", "2147483647 1\n",
+	 "2147483647 + 1 = -2147483648\n2147483647 - 1 = 2147483646\n2147483647 * 1 = 2147483647\n"
+	 "2147483647 / 1 = 2147483648.000000\n"},
+	{"smallest_by_minus_one", "-2147483648 -1\n",
+	 "-2147483648 + -1 = 2147483647\n-2147483648 - -1 = -2147483647\n-2147483648 * -1 = -2147483648\n"
+	 "-2147483648 / -1 = 2147483648.000000\n"},
+	{"product_wraps_negative", "46341 46341\n",
+	 "46341 + 46341 = 92682\n46341 - 46341 = 0\n46341 * 46341 = -2147479015\n46341 / 46341 = 1.000000\n"},
+	{"product_wraps_to_zero", "65536 65536\n",
+	 "65536 + 65536 = 131072\n65536 - 65536 = 0\n65536 * 65536 = 0\n65536 / 65536 = 1.000000\n"},
+	{"tie_to_even_down", "1 128\n", "1 + 128 = 129\n1 - 128 = -127\n1 * 128 = 128\n1 / 128 = 0.007812\n"},
+	{"tie_to_even_up", "3 128\n", "3 + 128 = 131\n3 - 128 = -125\n3 * 128 = 384\n3 / 128 = 0.023438\n"},
+	{"tie_in_float_value", "123456789 1000\n",
+	 "123456789 + 1000 = 123457789\n123456789 - 1000 = 123455789\n123456789 * 1000 = -1097262584\n"
+	 "123456789 / 1000 = 123456.789062\n"},
+	{"negative_zero", "0 -5\n", "0 + -5 = -5\n0 - -5 = 5\n0 * -5 = 0\n0 / -5 = -0.000000\n"},
+	{"negative_rounds_to_zero", "-1 3000000\n",
+	 "-1 + 3000000 = 2999999\n-1 - 3000000 = -3000001\n-1 * 3000000 = -3000000\n-1 / 3000000 = -0.000000\n"},
+	{"positive_by_zero", "5 0\n", "5 + 0 = 5\n5 - 0 = 5\n5 * 0 = 0\n5 / 0 = inf\n"},
+	{"negative_by_zero", "-5 0\n", "-5 + 0 = -5\n-5 - 0 = -5\n-5 * 0 = 0\n-5 / 0 = -inf\n"},
+	{"zero_by_zero_unsigned_nan", "0 0\n", "0 + 0 = 0\n0 - 0 = 0\n0 * 0 = 0\n0 / 0 = nan\n"},
+	{"negative_divisor", "3 -4\n", "3 + -4 = -1\n3 - -4 = 7\n3 * -4 = -12\n3 / -4 = -0.750000\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Arith, Report, testing::ValuesIn(report_cases), row_name<ReportCase>);
+
+// How the input is read: each row gives the input and the operands it must
+// come out as; the expected report is the model's.
+struct InputCase {
+	const char *name;
+	std::string input;
+	std::int32_t a;
+	std::int32_t b;
+};
+
+std::ostream &operator<<(std::ostream &os, const InputCase &c)
+{
+	return os << c.name;
+}
+
+class Input : public testing::TestWithParam<InputCase> {};
+
+TEST_P(Input, ReadsTheOperands)
+{
+	const InputCase &c = GetParam();
+	EXPECT_EQ(success(report(c.a, c.b)), run_arith(c.input))
+		<< "input \"" << c.input.substr(0, 80) << "\" (" << c.input.size() << " bytes)";
+}
+
+const InputCase input_cases[] = {
+	// Accepted forms.
+	{"leading_plus", "+5 2", 5, 2},
+	{"minus_zero", "-0 -0", 0, 0},
+	{"leading_zeros", "0007 -0002", 7, -2},
+	{"every_white_space", " \t\n\v\f\r7 \t\n\v\f\r2", 7, 2},
+	{"two_lines", "3\n4\n", 3, 4},
+	{"crlf_lines", "3\r\n4\r\n", 3, 4},
+	{"no_blank_before_minus", "3-4", 3, -4},
+	{"no_blank_before_plus", "3+4", 3, 4},
+	{"no_newline_at_end", "7 2", 7, 2},
+	{"range_limits", "2147483647 -2147483648", int_max, int_min},
+	{"text_after_second", "7 2 9\n", 7, 2},
+	{"letters_after_second", "7 2abc", 7, 2},
+	{"megabyte_after_second", "7 2 " + std::string(1 << 20, 'x'), 7, 2},
+	// Operands that the input does not supply are 0.
+	{"empty", "", 0, 0},
+	{"only_white_space", " \n\t\r\n", 0, 0},
+	{"letters", "abc", 0, 0},
+	{"letter_then_number", "x 5", 0, 0},
+	{"first_only", "7", 7, 0},
+	{"letter_for_second", "7 x", 7, 0},
+	{"decimal_point", "3.5 2", 3, 0},
+	{"sign_then_blank", "- 5", 0, 0},
+	{"two_signs", "--5 2", 0, 0},
+	{"sign_at_end", "7 +", 7, 0},
+	{"nul_byte", std::string("\0 7 2", 5), 0, 0},
+	{"no_break_space_is_not_blank", "\xC2\xA0" "7 2", 0, 0},
+	// Digits beyond the 32-bit range saturate, and all of them are consumed.
+	{"just_above_largest", "2147483648 1", int_max, 1},
+	{"just_below_smallest", "-2147483649 1", int_min, 1},
+	{"eleven_digits", "99999999999 5", int_max, 5},
+	{"twenty_digits_negative", "5 -99999999999999999999", 5, int_min},
+	{"plus_with_many_digits", "+4294967303 0", int_max, 0},
+	{"hundred_thousand_digits", std::string(100000, '9') + " 3", int_max, 3},
+	{"hundred_thousand_digits_negative", "-" + std::string(100000, '8') + "\n-3", int_min, -3},
+	{"hundred_thousand_leading_zeros", std::string(100000, '0') + "7 2", 7, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Arith, Input, testing::ValuesIn(input_cases), row_name<InputCase>);
+
+// Failed reads and writes: one line on standard error naming the program and
+// the system's reason, and status 1; what can still be written is.
+struct IoCase {
+	const char *name;
+	Stream in;
+	Stream out;
+	Outcome expected;
+};
+
+std::ostream &operator<<(std::ostream &os, const IoCase &c)
+{
+	return os << c.name;
+}
+
+std::string read_error(int error)
+{
+	return std::string("arith: chyba pri cteni vstupu: ") + std::strerror(error) + "\n";
+}
+
+std::string write_error(int error)
+{
+	return std::string("arith: chyba pri zapisu vystupu: ") + std::strerror(error) + "\n";
+}
+
+class IoFailure : public testing::TestWithParam<IoCase> {};
+
+TEST_P(IoFailure, IsReportedWithStatusOne)
+{
+	const IoCase &c = GetParam();
+	EXPECT_EQ(c.expected, run_arith("7 2\n", c.in, c.out));
+}
+
+const IoCase io_cases[] = {
+	{"output_to_full_device", Stream::pipe, Stream::full_device, {"", write_error(ENOSPC), 1}},
+	{"output_closed", Stream::pipe, Stream::closed, {"", write_error(EBADF), 1}},
+	{"output_read_only", Stream::pipe, Stream::directory, {"", write_error(EBADF), 1}},
+	{"input_is_directory", Stream::directory, Stream::pipe, {report(0, 0), read_error(EISDIR), 1}},
+	{"input_closed", Stream::closed, Stream::pipe, {report(0, 0), read_error(EBADF), 1}},
+	{"both_fail", Stream::directory, Stream::full_device, {"", write_error(ENOSPC) + read_error(EISDIR), 1}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Arith, IoFailure, testing::ValuesIn(io_cases), row_name<IoCase>);
+
+TEST(Arith, AsksBeforeItReads)
+{
+	Child child = spawn_arith(Stream::pipe, Stream::pipe);
+	std::string seen;
+	while (seen.size() < prompt.size()) {
+		pollfd p{child.out, POLLIN, 0};
+		ASSERT_EQ(poll(&p, 1, 10000), 1) << "no prompt while the input is still open; got \"" << seen << "\"";
+		std::array<char, 256> buf{};
+		const ssize_t n = read(child.out, buf.data(), buf.size());
+		ASSERT_GT(n, 0);
+		seen.append(buf.data(), static_cast<std::size_t>(n));
+	}
+	EXPECT_EQ(prompt, seen);
+	EXPECT_EQ(success(report(7, 2).substr(prompt.size())), finish(child, "7 2\n"));
+}
+
+TEST(Arith, IgnoresArguments)
+{
+	EXPECT_EQ(success(report(7, 2)), run_arith("7 2\n", Stream::pipe, Stream::pipe, {"--help", "-x", "1"}));
+}
+
+// Operands of every magnitude against the model; the seed makes a failure
+// repeatable.
+TEST(Arith, AgreesWithTheModel)
+{
+	constexpr std::uint32_t seed = 20261222;
+	std::mt19937 gen(seed);
+	auto operand = [&gen] {
+		// Uniform bit lengths, so that small, large and extreme values all come.
+		const auto bits = std::uniform_int_distribution<int>(0, 32)(gen);
+		std::uint32_t raw = bits == 0 ? 0 : static_cast<std::uint32_t>(gen()) >> (32 - bits);
+		if ((gen() & 1) != 0)
+			raw = 0U - raw;
+		return static_cast<std::int32_t>(raw);
+	};
+	int failures = 0;
+	for (int i = 0; i < 600 && failures < 5; ++i) {
+		const std::int32_t a = operand();
+		const std::int32_t b = operand();
+		const Outcome got = run_arith(std::to_string(a) + " " + std::to_string(b) + "\n");
+		if (got != success(report(a, b))) {
+			++failures;
+			ADD_FAILURE() << "seed " << seed << ", run " << i << ", input " << a << " " << b << "\nwant"
+				      << success(report(a, b)) << "\ngot" << got;
+		}
+	}
+}
+
+} // namespace
