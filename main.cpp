@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <stdio.h> // getc_unlocked, which is POSIX
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -32,6 +33,14 @@ static bool is_digit(int c)
 	return c >= '0' && c <= '9';
 }
 
+// The program has one thread, so the per-character lock that getc takes buys
+// nothing; without it a long run of blanks or digits is read at a third of
+// the cost.
+static int next_char()
+{
+	return getc_unlocked(stdin);
+}
+
 // Reads one decimal integer as "%d" would: white space, an optional sign, then
 // digits up to the first character that is not one, which is put back.  Unlike
 // scanf, digits beyond the 32-bit range are defined: the value saturates and
@@ -39,13 +48,13 @@ static bool is_digit(int c)
 // when no integer is there.
 static bool read_int(std::int32_t &n)
 {
-	int c = std::getc(stdin);
+	int c = next_char();
 	while (is_blank(c))
-		c = std::getc(stdin);
+		c = next_char();
 
 	const bool negative = c == '-';
 	if (c == '-' || c == '+')
-		c = std::getc(stdin);
+		c = next_char();
 	if (!is_digit(c)) {
 		std::ungetc(c, stdin);
 		return false;
@@ -54,7 +63,7 @@ static bool read_int(std::int32_t &n)
 	// 2147483648 itself is reachable only with a minus sign.
 	const std::uint64_t limit = negative ? 2147483648U : 2147483647U;
 	std::uint64_t magnitude = 0;
-	for (; is_digit(c); c = std::getc(stdin)) {
+	for (; is_digit(c); c = next_char()) {
 		magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
 		if (magnitude > limit)
 			magnitude = limit;
