@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <stdio.h> // getc_unlocked, which is POSIX
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <stdio.h> // getc_unlocked, which is POSIX
 
 // The quotient must be one binary32 division, rounded once.  Wider
 // evaluation (the x87 unit) would round twice and change printed digits.

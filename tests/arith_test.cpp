@@ -50,7 +50,8 @@ struct Outcome {
 
 std::ostream &operator<<(std::ostream &os, const Outcome &o)
 {
-	return os << "\n  status " << o.status << "\n  stdout \"" << o.out << "\"\n  stderr \"" << o.err << "\"";
+	return os << "\n  status " << o.status << "\n  stdout \"" << o.out << "\"\n  stderr \"" << o.err
+	          << "\"";
 }
 
 struct Child {
@@ -122,6 +123,7 @@ Child spawn_arith(Stream in, Stream out, const std::vector<std::string> &args = 
 	std::vector<std::string> words{ARITH_PATH};
 	words.insert(words.end(), args.begin(), args.end());
 	std::vector<char *> argv;
+	argv.reserve(words.size() + 1);
 	for (std::string &w : words)
 		argv.push_back(w.data());
 	argv.push_back(nullptr);
@@ -144,47 +146,52 @@ Child spawn_arith(Stream in, Stream out, const std::vector<std::string> &args = 
 	return child;
 }
 
+void close_fd(int &fd)
+{
+	close(fd);
+	fd = -1;
+}
+
+// Writes the next piece of the input; false once all is sent or the program
+// has stopped reading, as it may (EPIPE).
+bool feed(int fd, std::string_view input, std::size_t &sent)
+{
+	const std::size_t chunk = std::min<std::size_t>(input.size() - sent, 65536);
+	const ssize_t n = write(fd, input.data() + sent, chunk);
+	if (n > 0)
+		sent += static_cast<std::size_t>(n);
+	return (n >= 0 || errno == EAGAIN) && sent < input.size();
+}
+
+// Appends what the program wrote; false at the end of its output.
+bool drain(int fd, std::string &to)
+{
+	std::array<char, 65536> buf{};
+	const ssize_t n = read(fd, buf.data(), buf.size());
+	check(n >= 0, "read");
+	to.append(buf.data(), static_cast<std::size_t>(n));
+	return n > 0;
+}
+
 // Feeds the input while collecting both outputs, so that neither side can
 // block the other whatever the sizes, then waits for the program to end.
 Outcome finish(Child &child, std::string_view input)
 {
 	Outcome o;
 	std::size_t sent = 0;
-	if (child.in >= 0 && input.empty()) {
-		close(child.in);
-		child.in = -1;
-	}
+	if (child.in >= 0 && input.empty())
+		close_fd(child.in);
 	while (child.in >= 0 || child.out >= 0 || child.err >= 0) {
-		std::vector<pollfd> fds;
-		for (int fd : {child.in, child.out, child.err})
-			if (fd >= 0)
-				fds.push_back({fd, static_cast<short>(fd == child.in ? POLLOUT : POLLIN), 0});
+		// poll passes over the negative descriptors of closed streams.
+		std::array<pollfd, 3> fds{
+			{{child.in, POLLOUT, 0}, {child.out, POLLIN, 0}, {child.err, POLLIN, 0}}};
 		check(poll(fds.data(), fds.size(), -1) >= 0, "poll");
-		for (const pollfd &p : fds) {
-			if (p.revents == 0)
-				continue;
-			if (p.fd == child.in) {
-				const std::size_t chunk = std::min<std::size_t>(input.size() - sent, 65536);
-				const ssize_t n = write(p.fd, input.data() + sent, chunk);
-				if (n > 0)
-					sent += static_cast<std::size_t>(n);
-				// EPIPE: the program has stopped reading, as it may.
-				if ((n < 0 && errno != EAGAIN) || sent == input.size()) {
-					close(child.in);
-					child.in = -1;
-				}
-				continue;
-			}
-			std::array<char, 65536> buf{};
-			const ssize_t n = read(p.fd, buf.data(), buf.size());
-			check(n >= 0, "read");
-			std::string &to = p.fd == child.out ? o.out : o.err;
-			to.append(buf.data(), static_cast<std::size_t>(n));
-			if (n == 0) {
-				close(p.fd);
-				(p.fd == child.out ? child.out : child.err) = -1;
-			}
-		}
+		if (fds[0].revents != 0 && !feed(child.in, input, sent))
+			close_fd(child.in);
+		if (fds[1].revents != 0 && !drain(child.out, o.out))
+			close_fd(child.out);
+		if (fds[2].revents != 0 && !drain(child.err, o.err))
+			close_fd(child.err);
 	}
 	int status = 0;
 	check(waitpid(child.pid, &status, 0) == child.pid, "waitpid");
@@ -193,7 +200,7 @@ Outcome finish(Child &child, std::string_view input)
 }
 
 Outcome run_arith(std::string_view input, Stream in = Stream::pipe, Stream out = Stream::pipe,
-		  const std::vector<std::string> &args = {})
+                  const std::vector<std::string> &args = {})
 {
 	Child child = spawn_arith(in, out, args);
 	return finish(child, input);
@@ -216,7 +223,7 @@ std::string quotient_text(std::int32_t a, std::int32_t b)
 	if (b == 0)
 		return a > 0 ? "inf" : a < 0 ? "-inf" : "nan";
 	const auto q = static_cast<float>(static_cast<double>(static_cast<float>(a)) /
-					  static_cast<double>(static_cast<float>(b)));
+	                                  static_cast<double>(static_cast<float>(b)));
 	const auto bits = std::bit_cast<std::uint32_t>(q);
 	const std::uint32_t field = (bits >> 23) & 0xFF;
 	const std::uint64_t m = (bits & 0x7FFFFF) | (field != 0 ? 0x800000 : 0);
@@ -236,7 +243,8 @@ std::string quotient_text(std::int32_t a, std::int32_t b)
 		}
 	}
 	std::array<char, 32> frac{};
-	std::snprintf(frac.data(), frac.size(), "%06llu", static_cast<unsigned long long>(millionths % 1000000));
+	std::snprintf(frac.data(), frac.size(), "%06llu",
+	              static_cast<unsigned long long>(millionths % 1000000));
 	return ((bits >> 31) != 0 ? "-" : "") + std::to_string(millionths / 1000000) + "." + frac.data();
 }
 
@@ -246,9 +254,9 @@ std::string report(std::int32_t a, std::int32_t b)
 	const std::string y = std::to_string(b);
 	const std::int64_t a64 = a;
 	const std::int64_t b64 = b;
-	return prompt + x + " + " + y + " = " + std::to_string(wrap(a64 + b64)) + "\n" + x + " - " + y + " = " +
-	       std::to_string(wrap(a64 - b64)) + "\n" + x + " * " + y + " = " + std::to_string(wrap(a64 * b64)) +
-	       "\n" + x + " / " + y + " = " + quotient_text(a, b) + "\n";
+	return prompt + x + " + " + y + " = " + std::to_string(wrap(a64 + b64)) + "\n" + x + " - " + y +
+	       " = " + std::to_string(wrap(a64 - b64)) + "\n" + x + " * " + y + " = " +
+	       std::to_string(wrap(a64 * b64)) + "\n" + x + " / " + y + " = " + quotient_text(a, b) + "\n";
 }
 
 // Each row of a table becomes a test named after the row.
@@ -289,28 +297,29 @@ const ReportCase report_cases[] = {
 	{"simple", "7 2\n", "7 + 2 = 9\n7 - 2 = 5\n7 * 2 = 14\n7 / 2 = 3.500000\n"},
 	{"rounded_quotient", "10 3\n", "10 + 3 = 13\n10 - 3 = 7\n10 * 3 = 30\n10 / 3 = 3.333333\n"},
 	{"single_precision_quotient", "100000 3\n",
-	 "100000 + 3 = 100003\n100000 - 3 = 99997\n100000 * 3 = 300000\n100000 / 3 = 33333.332031\n"},
+         "100000 + 3 = 100003\n100000 - 3 = 99997\n100000 * 3 = 300000\n100000 / 3 = 33333.332031\n"},
 	{"dividend_rounded_to_float", "16777217 1\n",
-	 "16777217 + 1 = 16777218\n16777217 - 1 = 16777216\n16777217 * 1 = 16777217\n"
-	 "16777217 / 1 = 16777216.000000\n"},
+         "16777217 + 1 = 16777218\n16777217 - 1 = 16777216\n16777217 * 1 = 16777217\n"
+         "16777217 / 1 = 16777216.000000\n"},
 	{"sum_wraps", "2147483647 1\n",
-	 "2147483647 + 1 = -2147483648\n2147483647 - 1 = 2147483646\n2147483647 * 1 = 2147483647\n"
-	 "2147483647 / 1 = 2147483648.000000\n"},
+         "2147483647 + 1 = -2147483648\n2147483647 - 1 = 2147483646\n2147483647 * 1 = 2147483647\n"
+         "2147483647 / 1 = 2147483648.000000\n"},
 	{"smallest_by_minus_one", "-2147483648 -1\n",
-	 "-2147483648 + -1 = 2147483647\n-2147483648 - -1 = -2147483647\n-2147483648 * -1 = -2147483648\n"
-	 "-2147483648 / -1 = 2147483648.000000\n"},
+         "-2147483648 + -1 = 2147483647\n-2147483648 - -1 = -2147483647\n-2147483648 * -1 = -2147483648\n"
+         "-2147483648 / -1 = 2147483648.000000\n"},
 	{"product_wraps_negative", "46341 46341\n",
-	 "46341 + 46341 = 92682\n46341 - 46341 = 0\n46341 * 46341 = -2147479015\n46341 / 46341 = 1.000000\n"},
+         "46341 + 46341 = 92682\n46341 - 46341 = 0\n46341 * 46341 = -2147479015\n46341 / 46341 = 1.000000\n"},
 	{"product_wraps_to_zero", "65536 65536\n",
-	 "65536 + 65536 = 131072\n65536 - 65536 = 0\n65536 * 65536 = 0\n65536 / 65536 = 1.000000\n"},
+         "65536 + 65536 = 131072\n65536 - 65536 = 0\n65536 * 65536 = 0\n65536 / 65536 = 1.000000\n"},
 	{"tie_to_even_down", "1 128\n", "1 + 128 = 129\n1 - 128 = -127\n1 * 128 = 128\n1 / 128 = 0.007812\n"},
 	{"tie_to_even_up", "3 128\n", "3 + 128 = 131\n3 - 128 = -125\n3 * 128 = 384\n3 / 128 = 0.023438\n"},
 	{"tie_in_float_value", "123456789 1000\n",
-	 "123456789 + 1000 = 123457789\n123456789 - 1000 = 123455789\n123456789 * 1000 = -1097262584\n"
-	 "123456789 / 1000 = 123456.789062\n"},
+         "123456789 + 1000 = 123457789\n123456789 - 1000 = 123455789\n123456789 * 1000 = -1097262584\n"
+         "123456789 / 1000 = 123456.789062\n"},
 	{"negative_zero", "0 -5\n", "0 + -5 = -5\n0 - -5 = 5\n0 * -5 = 0\n0 / -5 = -0.000000\n"},
 	{"negative_rounds_to_zero", "-1 3000000\n",
-	 "-1 + 3000000 = 2999999\n-1 - 3000000 = -3000001\n-1 * 3000000 = -3000000\n-1 / 3000000 = -0.000000\n"},
+         "-1 + 3000000 = 2999999\n-1 - 3000000 = -3000001\n-1 * 3000000 = -3000000\n-1 / 3000000 = "
+         "-0.000000\n"},
 	{"positive_by_zero", "5 0\n", "5 + 0 = 5\n5 - 0 = 5\n5 * 0 = 0\n5 / 0 = inf\n"},
 	{"negative_by_zero", "-5 0\n", "-5 + 0 = -5\n-5 - 0 = -5\n-5 * 0 = 0\n-5 / 0 = -inf\n"},
 	{"zero_by_zero_unsigned_nan", "0 0\n", "0 + 0 = 0\n0 - 0 = 0\n0 * 0 = 0\n0 / 0 = nan\n"},
@@ -369,7 +378,7 @@ const InputCase input_cases[] = {
 	{"two_signs", "--5 2", 0, 0},
 	{"sign_at_end", "7 +", 7, 0},
 	{"nul_byte", std::string("\0 7 2", 5), 0, 0},
-	{"no_break_space_is_not_blank", "\xC2\xA0" "7 2", 0, 0},
+	{"no_break_space_is_not_blank", "\u00A07 2", 0, 0},
 	// Digits beyond the 32-bit range saturate, and all of them are consumed.
 	{"just_above_largest", "2147483648 1", int_max, 1},
 	{"just_below_smallest", "-2147483649 1", int_min, 1},
@@ -421,7 +430,7 @@ const IoCase io_cases[] = {
 	{"output_read_only", Stream::pipe, Stream::directory, {"", write_error(EBADF), 1}},
 	{"input_is_directory", Stream::directory, Stream::pipe, {report(0, 0), read_error(EISDIR), 1}},
 	{"input_closed", Stream::closed, Stream::pipe, {report(0, 0), read_error(EBADF), 1}},
-	{"both_fail", Stream::directory, Stream::full_device, {"", write_error(ENOSPC) + read_error(EISDIR), 1}},
+	{"both", Stream::directory, Stream::full_device, {"", write_error(ENOSPC) + read_error(EISDIR), 1}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Arith, IoFailure, testing::ValuesIn(io_cases), row_name<IoCase>);
@@ -432,7 +441,8 @@ TEST(Arith, AsksBeforeItReads)
 	std::string seen;
 	while (seen.size() < prompt.size()) {
 		pollfd p{child.out, POLLIN, 0};
-		ASSERT_EQ(poll(&p, 1, 10000), 1) << "no prompt while the input is still open; got \"" << seen << "\"";
+		ASSERT_EQ(poll(&p, 1, 10000), 1)
+			<< "no prompt while the input is still open; got \"" << seen << "\"";
 		std::array<char, 256> buf{};
 		const ssize_t n = read(child.out, buf.data(), buf.size());
 		ASSERT_GT(n, 0);
@@ -444,7 +454,8 @@ TEST(Arith, AsksBeforeItReads)
 
 TEST(Arith, IgnoresArguments)
 {
-	EXPECT_EQ(success(report(7, 2)), run_arith("7 2\n", Stream::pipe, Stream::pipe, {"--help", "-x", "1"}));
+	EXPECT_EQ(success(report(7, 2)),
+	          run_arith("7 2\n", Stream::pipe, Stream::pipe, {"--help", "-x", "1"}));
 }
 
 // Operands of every magnitude against the model; the seed makes a failure
@@ -452,7 +463,7 @@ TEST(Arith, IgnoresArguments)
 TEST(Arith, AgreesWithTheModel)
 {
 	constexpr std::uint32_t seed = 20261222;
-	std::mt19937 gen(seed);
+	std::mt19937 gen(seed); // NOLINT(cert-msc32-c,cert-msc51-cpp): fixed, so that a failure repeats
 	auto operand = [&gen] {
 		// Uniform bit lengths, so that small, large and extreme values all come.
 		const auto bits = std::uniform_int_distribution<int>(0, 32)(gen);
@@ -468,8 +479,8 @@ TEST(Arith, AgreesWithTheModel)
 		const Outcome got = run_arith(std::to_string(a) + " " + std::to_string(b) + "\n");
 		if (got != success(report(a, b))) {
 			++failures;
-			ADD_FAILURE() << "seed " << seed << ", run " << i << ", input " << a << " " << b << "\nwant"
-				      << success(report(a, b)) << "\ngot" << got;
+			ADD_FAILURE() << "seed " << seed << ", run " << i << ", input " << a << " " << b
+				      << "\nwant" << success(report(a, b)) << "\ngot" << got;
 		}
 	}
 }
