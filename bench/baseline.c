@@ -1,0 +1,21 @@
+/* The same job as a user would first write it in C. */
+#include <stdio.h>
+
+int main(void)
+{
+	int a, b;
+	int vyslInt;
+	float vyslReal;
+
+	printf("Zadejte dve cela cisla a a b oddelena mezerou:\n");
+	scanf("%d %d", &a, &b);
+	vyslInt = a + b;
+	printf("%d + %d = %d\n", a, b, vyslInt);
+	vyslInt = a - b;
+	printf("%d - %d = %d\n", a, b, vyslInt);
+	vyslInt = a * b;
+	printf("%d * %d = %d\n", a, b, vyslInt);
+	vyslReal = (float)a / (float)b;
+	printf("%d / %d = %f\n", a, b, vyslReal);
+	return 0;
+}

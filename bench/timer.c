@@ -1,0 +1,91 @@
+/*
+ * Wall time of whole runs, measured in pairs: each round starts every program
+ * once, in turn, with standard input from the same file and standard output
+ * to /dev/null, so that a noisy machine slows all of them alike.
+ *
+ * usage: timer ROUNDS INPUT PROGRAM... (the last one is the reference)
+ * prints, for each program: its path, the median time of a run in
+ * microseconds, and the median over the rounds of its time divided by the
+ * reference's time in the same round.
+ */
+#define _POSIX_C_SOURCE 200809L
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+extern char **environ;
+
+static double run_once(const char *program, const char *input)
+{
+	posix_spawn_file_actions_t actions;
+	struct timespec start, end;
+	pid_t pid;
+	int status;
+	char *argv[2];
+
+	argv[0] = (char *)program;
+	argv[1] = NULL;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, 0, input, O_RDONLY, 0);
+	posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+	clock_gettime(CLOCK_MONOTONIC, &start);
+	if (posix_spawn(&pid, program, &actions, NULL, argv, environ) != 0) {
+		perror(program);
+		exit(1);
+	}
+	waitpid(pid, &status, 0);
+	clock_gettime(CLOCK_MONOTONIC, &end);
+	posix_spawn_file_actions_destroy(&actions);
+	return (double)(end.tv_sec - start.tv_sec) * 1e6 + (double)(end.tv_nsec - start.tv_nsec) / 1e3;
+}
+
+static int compare(const void *x, const void *y)
+{
+	double a = *(const double *)x, b = *(const double *)y;
+	return (a > b) - (a < b);
+}
+
+static double median(double *v, int n)
+{
+	qsort(v, (size_t)n, sizeof *v, compare);
+	return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+int main(int argc, char **argv)
+{
+	int rounds, programs, r, p;
+	double *times, *ratios;
+
+	if (argc < 4 || (rounds = atoi(argv[1])) < 1) {
+		fprintf(stderr, "usage: timer ROUNDS INPUT PROGRAM...\n");
+		return 2;
+	}
+	programs = argc - 3;
+	times = calloc((size_t)(rounds * programs), sizeof *times);
+	ratios = calloc((size_t)rounds, sizeof *ratios);
+	if (times == NULL || ratios == NULL)
+		return 1;
+	for (p = 0; p < programs; p++) /* warm the page cache */
+		run_once(argv[3 + p], argv[2]);
+	for (r = 0; r < rounds; r++)
+		for (p = 0; p < programs; p++) {
+			/* Rotate who goes first, so that no program always follows another. */
+			int q = (p + r) % programs;
+			times[q * rounds + r] = run_once(argv[3 + q], argv[2]);
+		}
+	/* The reference goes last: sorting its times would break the pairs. */
+	for (p = 0; p < programs; p++) {
+		const double *ref = times + (programs - 1) * rounds;
+		double ratio;
+		for (r = 0; r < rounds; r++)
+			ratios[r] = times[p * rounds + r] / ref[r];
+		ratio = median(ratios, rounds);
+		printf("%s %.1f %.3f\n", argv[3 + p], median(times + p * rounds, rounds), ratio);
+	}
+	return 0;
+}
