@@ -67,6 +67,29 @@ void check(bool ok, const char *what)
 		throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
 }
 
+// Has the program's descriptor fd connected as s says.  A pipe is made here
+// and returned, the program's end at index theirs; otherwise both are -1.
+std::array<int, 2> connect(posix_spawn_file_actions_t &actions, int fd, Stream s, std::size_t theirs)
+{
+	std::array<int, 2> ends{-1, -1};
+	switch (s) {
+	case Stream::pipe:
+		check(pipe2(ends.data(), O_CLOEXEC) == 0, "pipe2");
+		posix_spawn_file_actions_adddup2(&actions, ends.at(theirs), fd);
+		break;
+	case Stream::closed:
+		posix_spawn_file_actions_addclose(&actions, fd);
+		break;
+	case Stream::directory:
+		posix_spawn_file_actions_addopen(&actions, fd, "/", O_RDONLY | O_DIRECTORY, 0);
+		break;
+	case Stream::full_device:
+		posix_spawn_file_actions_addopen(&actions, fd, "/dev/full", O_WRONLY, 0);
+		break;
+	}
+	return ends;
+}
+
 Child spawn_arith(Stream in, Stream out, const std::vector<std::string> &args = {})
 {
 	// The test writes into pipes that arith may have stopped reading; that
@@ -74,43 +97,11 @@ Child spawn_arith(Stream in, Stream out, const std::vector<std::string> &args = 
 	// default action back below.
 	std::signal(SIGPIPE, SIG_IGN);
 
-	std::array<int, 2> in_pipe{-1, -1};
-	std::array<int, 2> out_pipe{-1, -1};
-	std::array<int, 2> err_pipe{};
-	check(pipe2(err_pipe.data(), O_CLOEXEC) == 0, "pipe2");
-
 	posix_spawn_file_actions_t actions;
 	posix_spawn_file_actions_init(&actions);
-	switch (in) {
-	case Stream::pipe:
-		check(pipe2(in_pipe.data(), O_CLOEXEC) == 0, "pipe2");
-		posix_spawn_file_actions_adddup2(&actions, in_pipe[0], STDIN_FILENO);
-		break;
-	case Stream::closed:
-		posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
-		break;
-	case Stream::directory:
-		posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/", O_RDONLY | O_DIRECTORY, 0);
-		break;
-	case Stream::full_device:
-		throw std::invalid_argument("a full device is for output");
-	}
-	switch (out) {
-	case Stream::pipe:
-		check(pipe2(out_pipe.data(), O_CLOEXEC) == 0, "pipe2");
-		posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
-		break;
-	case Stream::closed:
-		posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
-		break;
-	case Stream::directory:
-		posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/", O_RDONLY | O_DIRECTORY, 0);
-		break;
-	case Stream::full_device:
-		posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
-		break;
-	}
-	posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
+	const std::array<int, 2> in_pipe = connect(actions, STDIN_FILENO, in, 0);
+	const std::array<int, 2> out_pipe = connect(actions, STDOUT_FILENO, out, 1);
+	const std::array<int, 2> err_pipe = connect(actions, STDERR_FILENO, Stream::pipe, 1);
 
 	posix_spawnattr_t attr;
 	posix_spawnattr_init(&attr);
