@@ -463,14 +463,17 @@ TEST(Arith, AgreesWithTheModel)
 			raw = 0U - raw;
 		return static_cast<std::int32_t>(raw);
 	};
+	const std::array<std::string, 5> separators{" ", "\t", "\n", "\r\n", " \v\f "};
 	int failures = 0;
 	for (int i = 0; i < 600 && failures < 5; ++i) {
 		const std::int32_t a = operand();
 		const std::int32_t b = operand();
-		const Outcome got = run_arith(std::to_string(a) + " " + std::to_string(b) + "\n");
+		const std::string input = std::to_string(a) + separators.at(gen() % separators.size()) +
+		                          std::to_string(b) + "\n";
+		const Outcome got = run_arith(input);
 		if (got != success(report(a, b))) {
 			++failures;
-			ADD_FAILURE() << "seed " << seed << ", run " << i << ", input " << a << " " << b
+			ADD_FAILURE() << "seed " << seed << ", run " << i << ", input \"" << input << "\""
 				      << "\nwant" << success(report(a, b)) << "\ngot" << got;
 		}
 	}
