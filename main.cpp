@@ -11,10 +11,19 @@
 #include <limits>
 #include <stdio.h> // getc_unlocked, which is POSIX
 
-// The quotient must be one binary32 division, rounded once.  Wider
-// evaluation (the x87 unit) would round twice and change printed digits.
+// The quotient must be one binary32 division.  Where float arithmetic is
+// evaluated wider (the x87 unit), the quotient is never rounded to binary32 at
+// all: 100000 / 3 would print 33333.333333 instead of 33333.332031.
 static_assert(std::numeric_limits<float>::is_iec559, "float must be IEEE 754 binary32");
 static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must be evaluated in float");
+
+// Options that let the compiler assume away NaNs, infinities, signed zeros or
+// exact division (-ffast-math and its parts) change what the program prints:
+// 0 / 0 comes out as "-nan".  g++ and clang++ announce them in these macros.
+#if defined(__FAST_MATH__) || (defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__) ||                     \
+	defined(__NO_SIGNED_ZEROS__) || defined(__RECIPROCAL_MATH__)
+#error "arith needs IEEE 754 arithmetic: build it without -ffast-math or any of its parts"
+#endif
 
 static void complain(const char *what, int error)
 {
@@ -48,6 +57,12 @@ static int next_char()
 // when no integer is there.
 static bool read_int(std::int32_t &n)
 {
+	// The stream's error indicator does not stop the C library from reading
+	// again, and text that arrives after a failure must not become a number:
+	// like scanf, reading ends at the first failure.
+	if (std::ferror(stdin) != 0)
+		return false;
+
 	int c = next_char();
 	while (is_blank(c))
 		c = next_char();
@@ -134,6 +149,11 @@ int main()
 		read_int(b);
 	if (std::ferror(stdin) != 0)
 		complain("chyba pri cteni vstupu", errno);
+	// What follows the numbers is left for whoever reads the input next, as
+	// in (arith; cat) <file: on a seekable input, flushing sets the file
+	// offset back to just after the last character used.  Nothing read ahead
+	// from a pipe can be given back.
+	std::fflush(stdin);
 
 	vyslInt = wrapping_sum(a, b);
 	std::printf("%d + %d = %d\n", a, b, vyslInt);

@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +23,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <ostream>
@@ -37,28 +44,46 @@ constexpr std::int32_t int_max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t int_min = std::numeric_limits<std::int32_t>::min();
 
 // What a standard stream of the program is connected to.  The directory is
-// opened read-only, so it fails both reading and writing.
-enum class Stream { pipe, closed, directory, full_device };
+// opened read-only, so it fails both reading and writing.  A full pipe is
+// non-blocking and filled by the test, so that a write fails at once with
+// EAGAIN until the test drains it.  A terminal is the far side of a
+// pseudo-terminal whose near side the test holds.  A file is a regular file
+// that holds the input; a datagram is a socket on the loopback interface,
+// which the test can make fail a read.
+enum class Stream { pipe, closed, directory, full_device, full_pipe, terminal, file, datagram };
+
+struct Setup {
+	Stream in = Stream::pipe;
+	Stream out = Stream::pipe;
+	bool sigpipe_ignored = false; // as a parent may hand it down
+	std::vector<std::string> args{};
+};
 
 struct Outcome {
 	std::string out;
 	std::string err;
-	int status = -1; // the exit status, or 128 + the signal that ended it
+	int status = -1;   // the exit status, or 128 + the signal that ended it
+	off_t offset = -1; // where a file as standard input stands afterwards
 
 	bool operator==(const Outcome &) const = default;
 };
 
 std::ostream &operator<<(std::ostream &os, const Outcome &o)
 {
-	return os << "\n  status " << o.status << "\n  stdout \"" << o.out << "\"\n  stderr \"" << o.err
-	          << "\"";
+	os << "\n  status " << o.status << "\n  stdout \"" << o.out << "\"\n  stderr \"" << o.err << "\"";
+	if (o.offset >= 0)
+		os << "\n  input offset " << o.offset;
+	return os;
 }
 
 struct Child {
 	pid_t pid = -1;
-	int in = -1; // the test's ends of the pipes, -1 where there is none
+	std::string_view input; // what is still to be sent through the pipe
+	int in = -1;            // the test's ends of the pipes, -1 where there is none
 	int out = -1;
 	int err = -1;
+	int source = -1; // the test's copy of an input file or socket
+	Outcome got;
 };
 
 void check(bool ok, const char *what)
@@ -67,52 +92,146 @@ void check(bool ok, const char *what)
 		throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
 }
 
-// Has the program's descriptor fd connected as s says.  A pipe is made here
-// and returned, the program's end at index theirs; otherwise both are -1.
-std::array<int, 2> connect(posix_spawn_file_actions_t &actions, int fd, Stream s, std::size_t theirs)
+// The program under test: $ARITH_BIN, so that an installed or packaged build
+// can be tested, or else the one built with the tests.
+const char *arith_path()
 {
-	std::array<int, 2> ends{-1, -1};
-	switch (s) {
-	case Stream::pipe:
-		check(pipe2(ends.data(), O_CLOEXEC) == 0, "pipe2");
-		posix_spawn_file_actions_adddup2(&actions, ends.at(theirs), fd);
-		break;
-	case Stream::closed:
-		posix_spawn_file_actions_addclose(&actions, fd);
-		break;
-	case Stream::directory:
-		posix_spawn_file_actions_addopen(&actions, fd, "/", O_RDONLY | O_DIRECTORY, 0);
-		break;
-	case Stream::full_device:
-		posix_spawn_file_actions_addopen(&actions, fd, "/dev/full", O_WRONLY, 0);
-		break;
+	const char *bin = std::getenv("ARITH_BIN");
+	return bin != nullptr && *bin != '\0' ? bin : ARITH_PATH;
+}
+
+// The two ends of what a stream is connected to: the test's, and the
+// program's, which is closed here once the program has its copy.
+struct Ends {
+	int ours = -1;
+	int theirs = -1;
+};
+
+Ends pipe_ends(bool program_writes)
+{
+	std::array<int, 2> fds{};
+	check(pipe2(fds.data(), O_CLOEXEC) == 0, "pipe2");
+	return program_writes ? Ends{fds[0], fds[1]} : Ends{fds[1], fds[0]};
+}
+
+Ends full_pipe()
+{
+	const Ends ends = pipe_ends(true);
+	check(fcntl(ends.theirs, F_SETFL, O_NONBLOCK) == 0, "fcntl");
+	const std::array<char, 4096> block{};
+	while (write(ends.theirs, block.data(), block.size()) > 0) {
 	}
+	check(errno == EAGAIN, "filling a pipe");
 	return ends;
 }
 
-Child spawn_arith(Stream in, Stream out, const std::vector<std::string> &args = {})
+// Raw, so that the program's output arrives as written, without a carriage
+// return added before each newline.  O_NOCTTY: the terminal must not become
+// the controlling one of the test, or its closing would send a hang-up.
+Ends terminal()
+{
+	const int near = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+	check(near >= 0 && grantpt(near) == 0 && unlockpt(near) == 0, "pseudo-terminal");
+	const int far = open(ptsname(near), O_RDWR | O_NOCTTY | O_CLOEXEC);
+	check(far >= 0, "open pseudo-terminal");
+	termios raw{};
+	check(tcgetattr(far, &raw) == 0, "tcgetattr");
+	cfmakeraw(&raw);
+	check(tcsetattr(far, TCSANOW, &raw) == 0, "tcsetattr");
+	return {near, far};
+}
+
+Ends file_holding(std::string_view content)
+{
+	std::FILE *f = std::tmpfile();
+	check(f != nullptr, "tmpfile");
+	const int fd = fcntl(fileno(f), F_DUPFD_CLOEXEC, 0);
+	std::fclose(f);
+	check(fd >= 0, "fcntl");
+	for (std::size_t done = 0; done < content.size();) {
+		const ssize_t n = write(fd, content.data() + done, content.size() - done);
+		check(n > 0, "write");
+		done += static_cast<std::size_t>(n);
+	}
+	check(lseek(fd, 0, SEEK_SET) == 0, "lseek");
+	return {fd, -1};
+}
+
+// IP_RECVERR makes the socket report an ICMP error to its next read, which
+// is how the test makes a read fail after some input has come.
+Ends datagram_socket()
+{
+	const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+	const int on = 1;
+	sockaddr_in loopback{};
+	loopback.sin_family = AF_INET;
+	loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	check(fd >= 0 && setsockopt(fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on) == 0 &&
+	              bind(fd, reinterpret_cast<sockaddr *>(&loopback), sizeof loopback) == 0,
+	      "datagram socket");
+	return {fd, -1};
+}
+
+// Connects the program's descriptor fd as s says.
+Ends connect(posix_spawn_file_actions_t &actions, int fd, Stream s, std::string_view content)
+{
+	Ends ends;
+	switch (s) {
+	case Stream::pipe:
+		ends = pipe_ends(fd != STDIN_FILENO);
+		break;
+	case Stream::closed:
+		posix_spawn_file_actions_addclose(&actions, fd);
+		return ends;
+	case Stream::directory:
+		posix_spawn_file_actions_addopen(&actions, fd, "/", O_RDONLY | O_DIRECTORY, 0);
+		return ends;
+	case Stream::full_device:
+		posix_spawn_file_actions_addopen(&actions, fd, "/dev/full", O_WRONLY, 0);
+		return ends;
+	case Stream::full_pipe:
+		ends = full_pipe();
+		break;
+	case Stream::terminal:
+		ends = terminal();
+		break;
+	case Stream::file:
+		ends = file_holding(content);
+		break;
+	case Stream::datagram:
+		ends = datagram_socket();
+		break;
+	}
+	posix_spawn_file_actions_adddup2(&actions, ends.theirs >= 0 ? ends.theirs : ends.ours, fd);
+	return ends;
+}
+
+// Starts the program; the input goes into the pipe later, in finish, or
+// straight into the file.
+Child spawn_arith(std::string_view input, const Setup &setup = {})
 {
 	// The test writes into pipes that arith may have stopped reading; that
 	// must be an EPIPE here, not the end of the test.  arith itself gets the
-	// default action back below.
+	// default action back below, unless the row hands it down ignored.
 	std::signal(SIGPIPE, SIG_IGN);
 
 	posix_spawn_file_actions_t actions;
 	posix_spawn_file_actions_init(&actions);
-	const std::array<int, 2> in_pipe = connect(actions, STDIN_FILENO, in, 0);
-	const std::array<int, 2> out_pipe = connect(actions, STDOUT_FILENO, out, 1);
-	const std::array<int, 2> err_pipe = connect(actions, STDERR_FILENO, Stream::pipe, 1);
+	const Ends in = connect(actions, STDIN_FILENO, setup.in, input);
+	const Ends out = connect(actions, STDOUT_FILENO, setup.out, {});
+	const Ends err = connect(actions, STDERR_FILENO, Stream::pipe, {});
 
 	posix_spawnattr_t attr;
 	posix_spawnattr_init(&attr);
 	sigset_t defaults;
 	sigemptyset(&defaults);
-	sigaddset(&defaults, SIGPIPE);
+	if (!setup.sigpipe_ignored)
+		sigaddset(&defaults, SIGPIPE);
 	posix_spawnattr_setsigdefault(&attr, &defaults);
 	posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
 
-	std::vector<std::string> words{ARITH_PATH};
-	words.insert(words.end(), args.begin(), args.end());
+	std::vector<std::string> words{arith_path()};
+	words.insert(words.end(), setup.args.begin(), setup.args.end());
 	std::vector<char *> argv;
 	argv.reserve(words.size() + 1);
 	for (std::string &w : words)
@@ -120,20 +239,24 @@ Child spawn_arith(Stream in, Stream out, const std::vector<std::string> &args = 
 	argv.push_back(nullptr);
 
 	Child child;
-	const int rc = posix_spawn(&child.pid, ARITH_PATH, &actions, &attr, argv.data(), environ);
+	const int rc = posix_spawn(&child.pid, arith_path(), &actions, &attr, argv.data(), environ);
 	posix_spawn_file_actions_destroy(&actions);
 	posix_spawnattr_destroy(&attr);
 	errno = rc;
-	check(rc == 0, "posix_spawn " ARITH_PATH);
+	check(rc == 0, "posix_spawn");
 
-	for (int fd : {in_pipe[0], out_pipe[1], err_pipe[1]})
+	for (int fd : {in.theirs, out.theirs, err.theirs})
 		if (fd >= 0)
 			close(fd);
-	child.in = in_pipe[1];
-	child.out = out_pipe[0];
-	child.err = err_pipe[0];
-	if (child.in >= 0)
+	if (setup.in == Stream::pipe) {
+		child.in = in.ours;
+		child.input = input;
 		check(fcntl(child.in, F_SETFL, O_NONBLOCK) == 0, "fcntl");
+	} else {
+		child.source = in.ours;
+	}
+	child.out = out.ours;
+	child.err = err.ours;
 	return child;
 }
 
@@ -145,56 +268,72 @@ void close_fd(int &fd)
 
 // Writes the next piece of the input; false once all is sent or the program
 // has stopped reading, as it may (EPIPE).
-bool feed(int fd, std::string_view input, std::size_t &sent)
+bool feed(Child &child)
 {
-	const std::size_t chunk = std::min<std::size_t>(input.size() - sent, 65536);
-	const ssize_t n = write(fd, input.data() + sent, chunk);
+	const std::size_t chunk = std::min<std::size_t>(child.input.size(), 65536);
+	const ssize_t n = write(child.in, child.input.data(), chunk);
 	if (n > 0)
-		sent += static_cast<std::size_t>(n);
-	return (n >= 0 || errno == EAGAIN) && sent < input.size();
+		child.input.remove_prefix(static_cast<std::size_t>(n));
+	return (n >= 0 || errno == EAGAIN) && !child.input.empty();
 }
 
-// Appends what the program wrote; false at the end of its output.
+// Appends what the program wrote; false at the end of its output.  A
+// terminal whose far side is closed reads as EIO, which is its end too.
 bool drain(int fd, std::string &to)
 {
 	std::array<char, 65536> buf{};
 	const ssize_t n = read(fd, buf.data(), buf.size());
-	check(n >= 0, "read");
-	to.append(buf.data(), static_cast<std::size_t>(n));
+	check(n >= 0 || errno == EIO, "read");
+	if (n > 0)
+		to.append(buf.data(), static_cast<std::size_t>(n));
 	return n > 0;
+}
+
+// Waits, ten seconds at most, until a whole line has come on the program's
+// standard output or error, and keeps what came in to.
+void await_line(int fd, std::string &to)
+{
+	while (to.find('\n') == std::string::npos) {
+		pollfd p{fd, POLLIN, 0};
+		check(poll(&p, 1, 10000) == 1, "waiting for a line");
+		check(drain(fd, to), "end of output while waiting for a line");
+	}
 }
 
 // Feeds the input while collecting both outputs, so that neither side can
 // block the other whatever the sizes, then waits for the program to end.
-Outcome finish(Child &child, std::string_view input)
+Outcome finish(Child &child)
 {
-	Outcome o;
-	std::size_t sent = 0;
-	if (child.in >= 0 && input.empty())
+	if (child.in >= 0 && child.input.empty())
 		close_fd(child.in);
 	while (child.in >= 0 || child.out >= 0 || child.err >= 0) {
 		// poll passes over the negative descriptors of closed streams.
 		std::array<pollfd, 3> fds{
 			{{child.in, POLLOUT, 0}, {child.out, POLLIN, 0}, {child.err, POLLIN, 0}}};
 		check(poll(fds.data(), fds.size(), -1) >= 0, "poll");
-		if (fds[0].revents != 0 && !feed(child.in, input, sent))
+		if (fds[0].revents != 0 && !feed(child))
 			close_fd(child.in);
-		if (fds[1].revents != 0 && !drain(child.out, o.out))
+		if (fds[1].revents != 0 && !drain(child.out, child.got.out))
 			close_fd(child.out);
-		if (fds[2].revents != 0 && !drain(child.err, o.err))
+		if (fds[2].revents != 0 && !drain(child.err, child.got.err))
 			close_fd(child.err);
 	}
 	int status = 0;
 	check(waitpid(child.pid, &status, 0) == child.pid, "waitpid");
-	o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-	return o;
+	child.got.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+	if (child.source >= 0) {
+		struct stat st {};
+		if (fstat(child.source, &st) == 0 && S_ISREG(st.st_mode))
+			child.got.offset = lseek(child.source, 0, SEEK_CUR);
+		close_fd(child.source);
+	}
+	return child.got;
 }
 
-Outcome run_arith(std::string_view input, Stream in = Stream::pipe, Stream out = Stream::pipe,
-                  const std::vector<std::string> &args = {})
+Outcome run_arith(std::string_view input, const Setup &setup = {})
 {
-	Child child = spawn_arith(in, out, args);
-	return finish(child, input);
+	Child child = spawn_arith(input, setup);
+	return finish(child);
 }
 
 // An independent model of the report, for operands given as numbers.  The
@@ -257,9 +396,9 @@ std::string row_name(const testing::TestParamInfo<Row> &row)
 	return row.param.name;
 }
 
-Outcome success(std::string out)
+Outcome success(std::string out, off_t offset = -1)
 {
-	return {std::move(out), "", 0};
+	return {std::move(out), "", 0, offset};
 }
 
 // The report, written out by hand, for the arithmetic and formatting that
@@ -379,6 +518,7 @@ const InputCase input_cases[] = {
 	{"hundred_thousand_digits", std::string(100000, '9') + " 3", int_max, 3},
 	{"hundred_thousand_digits_negative", "-" + std::string(100000, '8') + "\n-3", int_min, -3},
 	{"hundred_thousand_leading_zeros", std::string(100000, '0') + "7 2", 7, 2},
+	{"wraps_to_small_beyond_range", "18446744073709551617 2", int_max, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Arith, Input, testing::ValuesIn(input_cases), row_name<InputCase>);
@@ -412,7 +552,7 @@ class IoFailure : public testing::TestWithParam<IoCase> {};
 TEST_P(IoFailure, IsReportedWithStatusOne)
 {
 	const IoCase &c = GetParam();
-	EXPECT_EQ(c.expected, run_arith("7 2\n", c.in, c.out));
+	EXPECT_EQ(c.expected, run_arith("7 2\n", {.in = c.in, .out = c.out}));
 }
 
 const IoCase io_cases[] = {
@@ -426,27 +566,136 @@ const IoCase io_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Arith, IoFailure, testing::ValuesIn(io_cases), row_name<IoCase>);
 
+// The rest of a file after the numbers is left for the next reader of the
+// same open file: its offset stands just after the last character used.
+struct LeftoverCase {
+	const char *name;
+	std::string input;
+	std::int32_t a;
+	std::int32_t b;
+	off_t offset;
+};
+
+std::ostream &operator<<(std::ostream &os, const LeftoverCase &c)
+{
+	return os << c.name;
+}
+
+class Leftover : public testing::TestWithParam<LeftoverCase> {};
+
+TEST_P(Leftover, StaysInTheFile)
+{
+	const LeftoverCase &c = GetParam();
+	EXPECT_EQ(success(report(c.a, c.b), c.offset), run_arith(c.input, {.in = Stream::file}));
+}
+
+const LeftoverCase leftover_cases[] = {
+	{"text_after_second", "7 2 rest", 7, 2, 3},
+	{"letter_for_second", "7 x", 7, 0, 2},
+	{"letter_first", "x", 0, 0, 0},
+	{"sign_then_blank", "- 5", 0, 0, 1},
+	{"at_end", "7 2", 7, 2, 3},
+	{"megabyte_after_second", "7 2\n" + std::string(1 << 20, 'x'), 7, 2, 3},
+	{"after_many_digits", std::string(100000, '9') + " 2\nrest", int_max, 2, 100002},
+};
+
+INSTANTIATE_TEST_SUITE_P(Arith, Leftover, testing::ValuesIn(leftover_cases), row_name<LeftoverCase>);
+
+// The reader of standard output goes away after the prompt, and then the
+// answer comes: the results cannot be written.
+struct HangUpCase {
+	const char *name;
+	Setup setup;
+	Outcome expected;
+};
+
+std::ostream &operator<<(std::ostream &os, const HangUpCase &c)
+{
+	return os << c.name;
+}
+
+class HangUp : public testing::TestWithParam<HangUpCase> {};
+
+TEST_P(HangUp, AfterThePrompt)
+{
+	const HangUpCase &c = GetParam();
+	Child child = spawn_arith("7 2\n", c.setup);
+	await_line(child.out, child.got.out);
+	close_fd(child.out);
+	EXPECT_EQ(c.expected, finish(child));
+}
+
+const HangUpCase hang_up_cases[] = {
+	{"pipe_ends_by_sigpipe", {}, {prompt, "", 128 + SIGPIPE}},
+	{"pipe_with_sigpipe_ignored", {.sigpipe_ignored = true}, {prompt, write_error(EPIPE), 1}},
+	{"terminal", {.out = Stream::terminal}, {prompt, write_error(EIO), 1}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Arith, HangUp, testing::ValuesIn(hang_up_cases), row_name<HangUpCase>);
+
 TEST(Arith, AsksBeforeItReads)
 {
-	Child child = spawn_arith(Stream::pipe, Stream::pipe);
-	std::string seen;
-	while (seen.size() < prompt.size()) {
-		pollfd p{child.out, POLLIN, 0};
-		ASSERT_EQ(poll(&p, 1, 10000), 1)
-			<< "no prompt while the input is still open; got \"" << seen << "\"";
-		std::array<char, 256> buf{};
-		const ssize_t n = read(child.out, buf.data(), buf.size());
-		ASSERT_GT(n, 0);
-		seen.append(buf.data(), static_cast<std::size_t>(n));
+	Child child = spawn_arith("7 2\n");
+	await_line(child.out, child.got.out);
+	EXPECT_EQ(prompt, child.got.out) << "before any input";
+	EXPECT_EQ(success(report(7, 2)), finish(child));
+}
+
+// Only the prompt's write fails; the results get out later.  The failure
+// still decides the status, and is reported once.
+TEST(Arith, RemembersAnEarlierWriteFailure)
+{
+	Child child = spawn_arith("7 2\n", {.out = Stream::full_pipe});
+	await_line(child.err, child.got.err);
+	// The program waits for its input, so all there is to read is the filling.
+	std::string filling;
+	for (pollfd p{child.out, POLLIN, 0}; poll(&p, 1, 0) == 1 && drain(child.out, filling);) {
 	}
-	EXPECT_EQ(prompt, seen);
-	EXPECT_EQ(success(report(7, 2).substr(prompt.size())), finish(child, "7 2\n"));
+	EXPECT_EQ(Outcome({report(7, 2).substr(prompt.size()), write_error(EAGAIN), 1}), finish(child));
+}
+
+// A read that fails after the first number has come ends the reading: what
+// arrives later is not taken for the second number.
+TEST(Arith, StopsReadingAtAReadError)
+{
+	Child child = spawn_arith("", {.in = Stream::datagram});
+	// A socket's pending error goes to whichever call on it comes first, so
+	// the input is sent from another socket, and the program's only sends
+	// the datagram that draws the error.
+	auto address = [](int fd) {
+		sockaddr_in a{};
+		socklen_t size = sizeof a;
+		check(getsockname(fd, reinterpret_cast<sockaddr *>(&a), &size) == 0, "getsockname");
+		return a;
+	};
+	auto send = [](int from, std::string_view text, const sockaddr_in &to) {
+		check(sendto(from, text.data(), text.size(), 0, reinterpret_cast<const sockaddr *>(&to),
+		             sizeof to) == static_cast<ssize_t>(text.size()),
+		      "sendto");
+	};
+	const sockaddr_in program = address(child.source);
+	const int sender = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+	// A port that nobody listens on: its ICMP error becomes the failed read.
+	const int gone = datagram_socket().ours;
+	const sockaddr_in closed = address(gone);
+	close(gone);
+
+	send(sender, "7", program);
+	// Once the program has taken it, its next read waits for more.
+	for (int queued = 1; queued != 0; usleep(1000))
+		ASSERT_EQ(0, ioctl(child.source, FIONREAD, &queued));
+	send(child.source, "x", closed);
+	pollfd p{child.source, POLLERR, 0};
+	ASSERT_EQ(1, poll(&p, 1, 10000)) << "no ICMP error came back";
+	send(sender, " 5\n", program);
+	close(sender);
+
+	EXPECT_EQ(Outcome({report(7, 0), read_error(ECONNREFUSED), 1}), finish(child));
 }
 
 TEST(Arith, IgnoresArguments)
 {
-	EXPECT_EQ(success(report(7, 2)),
-	          run_arith("7 2\n", Stream::pipe, Stream::pipe, {"--help", "-x", "1"}));
+	EXPECT_EQ(success(report(7, 2)), run_arith("7 2\n", {.args = {"--help", "-x", "1"}}));
 }
 
 // Operands of every magnitude against the model; the seed makes a failure
