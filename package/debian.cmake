@@ -1,0 +1,94 @@
+# cpack -G DEB: a Debian package that installs /usr/bin/arith and its manual.
+# With ARITH_DEB the build follows Debian's policy for what a package ships:
+# the hardening flags of dpkg-buildflags, a position-independent executable
+# linked dynamically (so that a fixed C library reaches it), stripped as
+# dh_strip strips, and the manual, copyright file and changelog installed
+# where Debian keeps them, compressed reproducibly.
+
+if(ARITH_DEB)
+	find_program(ARITH_DPKG_BUILDFLAGS dpkg-buildflags)
+	if(ARITH_DPKG_BUILDFLAGS)
+		foreach(kind IN ITEMS CPPFLAGS CXXFLAGS LDFLAGS)
+			# Run from the source folder, so that its file-prefix map
+			# leaves no build path in the binary.
+			execute_process(
+				COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+					${ARITH_DPKG_BUILDFLAGS} --get ${kind}
+				WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+				OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+			separate_arguments(deb_${kind} UNIX_COMMAND "${flags}")
+		endforeach()
+	else()
+		set(deb_CPPFLAGS -D_FORTIFY_SOURCE=2)
+		set(deb_CXXFLAGS -g -O2 -fstack-protector-strong -Wformat -Werror=format-security)
+		set(deb_LDFLAGS -Wl,-z,relro -Wl,-z,now)
+	endif()
+	target_compile_options(arith PRIVATE ${deb_CPPFLAGS} ${deb_CXXFLAGS})
+	target_link_options(arith PRIVATE ${deb_LDFLAGS})
+	include(CheckPIESupported)
+	check_pie_supported()
+	set_target_properties(arith PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+	# Strip as dh_strip does, which also drops the compiler's notes.
+	install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+		--remove-section=.note \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/arith\"
+		COMMAND_ERROR_IS_FATAL ANY)")
+
+	file(STRINGS package/changelog top LIMIT_COUNT 1)
+	if(NOT top MATCHES "^arith \\(${PROJECT_VERSION}\\) ")
+		message(FATAL_ERROR "package/changelog does not begin with version ${PROJECT_VERSION}")
+	endif()
+
+	# Debian's machine-readable copyright file, made from LICENSE: the
+	# licence text indented by one blank, an empty line written as " .".
+	file(READ LICENSE licence)
+	string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)\n\n(.*[^\n])\n*$" found "${licence}")
+	set(holder "${CMAKE_MATCH_1}")
+	string(REPLACE "\n\n" "\n.\n" notice "${CMAKE_MATCH_2}")
+	string(REPLACE "\n" "\n " notice " ${notice}")
+	file(CONFIGURE OUTPUT copyright @ONLY CONTENT
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: arith
+
+Files: *
+Copyright: @holder@
+License: Expat
+@notice@
+")
+
+	# gzip -n: no name or time stamp, so that the package is reproducible.
+	find_program(ARITH_GZIP gzip REQUIRED)
+	foreach(document IN ITEMS arith.1 package/changelog)
+		get_filename_component(name ${document} NAME)
+		add_custom_command(OUTPUT ${name}.gz
+			COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${document} ${name}
+			COMMAND ${ARITH_GZIP} -9nf ${name}
+			DEPENDS ${document} VERBATIM)
+	endforeach()
+	add_custom_target(arith_documents ALL DEPENDS arith.1.gz changelog.gz)
+	install(FILES ${PROJECT_BINARY_DIR}/arith.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+	install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+		DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+	OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_PACKAGE_NAME arith)
+set(CPACK_PACKAGE_VENDOR "arith maintainers")
+set(CPACK_PACKAGE_CONTACT "arith maintainers <maintainers@users.noreply.c-seed-00506d60.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION "arith asks, in Czech, for two whole numbers and prints their sum,
+difference and product as signed 32-bit numbers that wrap around, and their
+single-precision quotient with six decimals.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# A static binary depends on nothing; a dynamic one gets its library
+# dependencies from dpkg-shlibdeps.
+if(NOT ARITH_STATIC)
+	set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+include(CPack)
