@@ -19,9 +19,9 @@ static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must be evaluated in float
 
 // Options that let the compiler assume away NaNs, infinities, signed zeros or
 // exact division (-ffast-math and its parts) change what the program prints:
-// 0 / 0 comes out as "-nan".  g++ and clang++ announce them in these macros.
-#if defined(__FAST_MATH__) || (defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__) ||                     \
-	defined(__NO_SIGNED_ZEROS__) || defined(__RECIPROCAL_MATH__)
+// 0 / 0 comes out as "-nan".  g++ and clang++ define these macros to 1 for
+// them; a name that is no macro counts as 0 in #if.
+#if __FAST_MATH__ || __FINITE_MATH_ONLY__ || __NO_SIGNED_ZEROS__ || __RECIPROCAL_MATH__
 #error "arith needs IEEE 754 arithmetic: build it without -ffast-math or any of its parts"
 #endif
 
