@@ -295,8 +295,8 @@ void await_line(int fd, std::string &to)
 {
 	while (to.find('\n') == std::string::npos) {
 		pollfd p{fd, POLLIN, 0};
-		check(poll(&p, 1, 10000) == 1, "waiting for a line");
-		check(drain(fd, to), "end of output while waiting for a line");
+		if (poll(&p, 1, 10000) != 1 || !drain(fd, to))
+			throw std::runtime_error("no whole line came, only \"" + to + "\"");
 	}
 }
 
