@@ -31,6 +31,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -389,11 +390,21 @@ std::string report(std::int32_t a, std::int32_t b)
 	       std::to_string(wrap(a64 * b64)) + "\n" + x + " / " + y + " = " + quotient_text(a, b) + "\n";
 }
 
-// Each row of a table becomes a test named after the row.
+// Each row of a table becomes a test named after the row, and prints as its
+// name in listings and failures.
 template <typename Row>
 std::string row_name(const testing::TestParamInfo<Row> &row)
 {
 	return row.param.name;
+}
+
+template <typename Row>
+concept Named = std::is_same_v<decltype(Row::name), const char *>;
+
+template <Named Row>
+std::ostream &operator<<(std::ostream &os, const Row &row)
+{
+	return os << row.name;
 }
 
 Outcome success(std::string out, off_t offset = -1)
@@ -409,11 +420,6 @@ struct ReportCase {
 	const char *input;
 	const char *lines; // the four lines after the prompt
 };
-
-std::ostream &operator<<(std::ostream &os, const ReportCase &c)
-{
-	return os << c.name;
-}
 
 class Report : public testing::TestWithParam<ReportCase> {};
 
@@ -466,11 +472,6 @@ struct InputCase {
 	std::int32_t a;
 	std::int32_t b;
 };
-
-std::ostream &operator<<(std::ostream &os, const InputCase &c)
-{
-	return os << c.name;
-}
 
 class Input : public testing::TestWithParam<InputCase> {};
 
@@ -532,11 +533,6 @@ struct IoCase {
 	Outcome expected;
 };
 
-std::ostream &operator<<(std::ostream &os, const IoCase &c)
-{
-	return os << c.name;
-}
-
 std::string read_error(int error)
 {
 	return std::string("arith: chyba pri cteni vstupu: ") + std::strerror(error) + "\n";
@@ -576,11 +572,6 @@ struct LeftoverCase {
 	off_t offset;
 };
 
-std::ostream &operator<<(std::ostream &os, const LeftoverCase &c)
-{
-	return os << c.name;
-}
-
 class Leftover : public testing::TestWithParam<LeftoverCase> {};
 
 TEST_P(Leftover, StaysInTheFile)
@@ -608,11 +599,6 @@ struct HangUpCase {
 	Setup setup;
 	Outcome expected;
 };
-
-std::ostream &operator<<(std::ostream &os, const HangUpCase &c)
-{
-	return os << c.name;
-}
 
 class HangUp : public testing::TestWithParam<HangUpCase> {};
 
