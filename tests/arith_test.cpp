@@ -49,8 +49,8 @@ constexpr std::int32_t int_min = std::numeric_limits<std::int32_t>::min();
 // non-blocking and filled by the test, so that a write fails at once with
 // EAGAIN until the test drains it.  A terminal is the far side of a
 // pseudo-terminal whose near side the test holds.  A file is a regular file
-// that holds the input; a datagram is a socket on the loopback interface,
-// which the test can make fail a read.
+// that holds the input, and a datagram a socket that holds it, on the
+// loopback interface, which the test can make fail a read.
 enum class Stream { pipe, closed, directory, full_device, full_pipe, terminal, file, datagram };
 
 struct Setup {
@@ -158,19 +158,42 @@ Ends file_holding(std::string_view content)
 	return {fd, -1};
 }
 
-// IP_RECVERR makes the socket report an ICMP error to its next read, which
-// is how the test makes a read fail after some input has come.
-Ends datagram_socket()
+sockaddr_in address_of(int sock)
 {
-	const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+	sockaddr_in a{};
+	socklen_t size = sizeof a;
+	check(getsockname(sock, reinterpret_cast<sockaddr *>(&a), &size) == 0, "getsockname");
+	return a;
+}
+
+void send_datagram(int from, std::string_view text, const sockaddr_in &to)
+{
+	check(sendto(from, text.data(), text.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof to) ==
+	              static_cast<ssize_t>(text.size()),
+	      "sendto");
+}
+
+// A socket on the loopback interface holding content as one datagram, once
+// it is there.  IP_RECVERR makes it report an ICMP error to its next read,
+// which is how the test makes a read fail after some input has come.
+Ends datagram_socket(std::string_view content)
+{
+	const int sock = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
 	const int on = 1;
 	sockaddr_in loopback{};
 	loopback.sin_family = AF_INET;
 	loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	check(fd >= 0 && setsockopt(fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on) == 0 &&
-	              bind(fd, reinterpret_cast<sockaddr *>(&loopback), sizeof loopback) == 0,
+	check(sock >= 0 && setsockopt(sock, IPPROTO_IP, IP_RECVERR, &on, sizeof on) == 0 &&
+	              bind(sock, reinterpret_cast<sockaddr *>(&loopback), sizeof loopback) == 0,
 	      "datagram socket");
-	return {fd, -1};
+	if (!content.empty()) {
+		const int sender = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+		send_datagram(sender, content, address_of(sock));
+		close(sender);
+		pollfd p{sock, POLLIN, 0};
+		check(poll(&p, 1, 10000) == 1, "datagram not delivered");
+	}
+	return {sock, -1};
 }
 
 // Connects the program's descriptor fd as s says.
@@ -200,7 +223,7 @@ Ends connect(posix_spawn_file_actions_t &actions, int fd, Stream s, std::string_
 		ends = file_holding(content);
 		break;
 	case Stream::datagram:
-		ends = datagram_socket();
+		ends = datagram_socket(content);
 		break;
 	}
 	posix_spawn_file_actions_adddup2(&actions, ends.theirs >= 0 ? ends.theirs : ends.ours, fd);
@@ -244,7 +267,7 @@ Child spawn_arith(std::string_view input, const Setup &setup = {})
 	posix_spawn_file_actions_destroy(&actions);
 	posix_spawnattr_destroy(&attr);
 	errno = rc;
-	check(rc == 0, "posix_spawn");
+	check(rc == 0, arith_path());
 
 	for (int fd : {in.theirs, out.theirs, err.theirs})
 		if (fd >= 0)
@@ -644,36 +667,22 @@ TEST(Arith, RemembersAnEarlierWriteFailure)
 // arrives later is not taken for the second number.
 TEST(Arith, StopsReadingAtAReadError)
 {
-	Child child = spawn_arith("", {.in = Stream::datagram});
-	// A socket's pending error goes to whichever call on it comes first, so
-	// the input is sent from another socket, and the program's only sends
-	// the datagram that draws the error.
-	auto address = [](int fd) {
-		sockaddr_in a{};
-		socklen_t size = sizeof a;
-		check(getsockname(fd, reinterpret_cast<sockaddr *>(&a), &size) == 0, "getsockname");
-		return a;
-	};
-	auto send = [](int from, std::string_view text, const sockaddr_in &to) {
-		check(sendto(from, text.data(), text.size(), 0, reinterpret_cast<const sockaddr *>(&to),
-		             sizeof to) == static_cast<ssize_t>(text.size()),
-		      "sendto");
-	};
-	const sockaddr_in program = address(child.source);
-	const int sender = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+	Child child = spawn_arith("7", {.in = Stream::datagram});
 	// A port that nobody listens on: its ICMP error becomes the failed read.
-	const int gone = datagram_socket().ours;
-	const sockaddr_in closed = address(gone);
+	const int gone = datagram_socket({}).ours;
+	const sockaddr_in closed = address_of(gone);
 	close(gone);
 
-	send(sender, "7", program);
-	// Once the program has taken it, its next read waits for more.
+	// Once the program has taken the "7", its next read waits for more.
 	for (int queued = 1; queued != 0; usleep(1000))
 		ASSERT_EQ(0, ioctl(child.source, FIONREAD, &queued));
-	send(child.source, "x", closed);
+	send_datagram(child.source, "x", closed);
 	pollfd p{child.source, POLLERR, 0};
 	ASSERT_EQ(1, poll(&p, 1, 10000)) << "no ICMP error came back";
-	send(sender, " 5\n", program);
+	// A socket's pending error goes to whichever call on it comes first, so
+	// the rest of the input comes from another socket.
+	const int sender = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+	send_datagram(sender, " 5\n", address_of(child.source));
 	close(sender);
 
 	EXPECT_EQ(Outcome({report(7, 0), read_error(ECONNREFUSED), 1}), finish(child));
