@@ -71,8 +71,6 @@ License: Expat
 		DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-	OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_PACKAGE_NAME arith)
 set(CPACK_PACKAGE_VENDOR "arith maintainers")
 set(CPACK_PACKAGE_CONTACT "arith maintainers <maintainers@users.noreply.c-seed-00506d60.example>")
@@ -86,6 +84,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/staging.cmake)
 # A static binary depends on nothing; a dynamic one gets its library
 # dependencies from dpkg-shlibdeps.
 if(NOT ARITH_STATIC)

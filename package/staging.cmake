@@ -1,0 +1,4 @@
+# Run by CPack on the folder that it packs: directories 0755, as Debian
+# wants them, whatever the umask of the build that made them.
+file(CHMOD_RECURSE "${CPACK_TEMPORARY_DIRECTORY}" DIRECTORY_PERMISSIONS
+	OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
