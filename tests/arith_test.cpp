@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -50,8 +51,10 @@ constexpr std::int32_t int_min = std::numeric_limits<std::int32_t>::min();
 // EAGAIN until the test drains it.  A terminal is the far side of a
 // pseudo-terminal whose near side the test holds.  A file is a regular file
 // that holds the input, and a datagram a socket that holds it, on the
-// loopback interface, which the test can make fail a read.
-enum class Stream { pipe, closed, directory, full_device, full_pipe, terminal, file, datagram };
+// loopback interface, which the test can make fail a read.  A short file is
+// a regular file that the program may write the prompt into and no more:
+// writing past it ends the program by SIGXFSZ.
+enum class Stream { pipe, closed, directory, full_device, full_pipe, terminal, file, datagram, short_file };
 
 struct Setup {
 	Stream in = Stream::pipe;
@@ -84,6 +87,7 @@ struct Child {
 	int out = -1;
 	int err = -1;
 	int source = -1; // the test's copy of an input file or socket
+	int sink = -1;   // and of an output file
 	Outcome got;
 };
 
@@ -222,6 +226,9 @@ Ends connect(posix_spawn_file_actions_t &actions, int fd, Stream s, std::string_
 	case Stream::file:
 		ends = file_holding(content);
 		break;
+	case Stream::short_file:
+		ends = file_holding({});
+		break;
 	case Stream::datagram:
 		ends = datagram_socket(content);
 		break;
@@ -249,6 +256,7 @@ Child spawn_arith(std::string_view input, const Setup &setup = {})
 	posix_spawnattr_init(&attr);
 	sigset_t defaults;
 	sigemptyset(&defaults);
+	sigaddset(&defaults, SIGXFSZ);
 	if (!setup.sigpipe_ignored)
 		sigaddset(&defaults, SIGPIPE);
 	posix_spawnattr_setsigdefault(&attr, &defaults);
@@ -262,8 +270,20 @@ Child spawn_arith(std::string_view input, const Setup &setup = {})
 		argv.push_back(w.data());
 	argv.push_back(nullptr);
 
+	// The program inherits the limits on file size and core dumps, which
+	// the test lowers only while it starts the program.
+	rlimit fsize{};
+	rlimit core{};
+	check(getrlimit(RLIMIT_FSIZE, &fsize) == 0 && getrlimit(RLIMIT_CORE, &core) == 0, "getrlimit");
+	if (setup.out == Stream::short_file) {
+		const rlimit prompt_only{prompt.size(), fsize.rlim_max};
+		const rlimit no_core{0, core.rlim_max};
+		check(setrlimit(RLIMIT_FSIZE, &prompt_only) == 0 && setrlimit(RLIMIT_CORE, &no_core) == 0,
+		      "setrlimit");
+	}
 	Child child;
 	const int rc = posix_spawn(&child.pid, arith_path(), &actions, &attr, argv.data(), environ);
+	check(setrlimit(RLIMIT_FSIZE, &fsize) == 0 && setrlimit(RLIMIT_CORE, &core) == 0, "setrlimit");
 	posix_spawn_file_actions_destroy(&actions);
 	posix_spawnattr_destroy(&attr);
 	errno = rc;
@@ -279,7 +299,7 @@ Child spawn_arith(std::string_view input, const Setup &setup = {})
 	} else {
 		child.source = in.ours;
 	}
-	child.out = out.ours;
+	(setup.out == Stream::short_file ? child.sink : child.out) = out.ours;
 	child.err = err.ours;
 	return child;
 }
@@ -350,6 +370,12 @@ Outcome finish(Child &child)
 		if (fstat(child.source, &st) == 0 && S_ISREG(st.st_mode))
 			child.got.offset = lseek(child.source, 0, SEEK_CUR);
 		close_fd(child.source);
+	}
+	if (child.sink >= 0) {
+		check(lseek(child.sink, 0, SEEK_SET) == 0, "lseek");
+		while (drain(child.sink, child.got.out)) {
+		}
+		close_fd(child.sink);
 	}
 	return child.got;
 }
@@ -614,6 +640,15 @@ const LeftoverCase leftover_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Arith, Leftover, testing::ValuesIn(leftover_cases), row_name<LeftoverCase>);
+
+// The rest is given back as soon as the numbers are read, not by the C
+// library at exit, which a program ended by a signal while it writes the
+// results never reaches.
+TEST(Arith, GivesTheRestBackBeforeWriting)
+{
+	EXPECT_EQ(Outcome({prompt, "", 128 + SIGXFSZ, 3}),
+	          run_arith("7 2 rest", {.in = Stream::file, .out = Stream::short_file}));
+}
 
 // The reader of standard output goes away after the prompt, and then the
 // answer comes: the results cannot be written.
