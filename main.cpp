@@ -151,8 +151,10 @@ int main()
 		complain("chyba pri cteni vstupu", errno);
 	// What follows the numbers is left for whoever reads the input next, as
 	// in (arith; cat) <file: on a seekable input, flushing sets the file
-	// offset back to just after the last character used.  Nothing read ahead
-	// from a pipe can be given back.
+	// offset back to just after the last character used.  It is done here,
+	// not left to the C library's exit, which a run ended by a signal while
+	// it writes (SIGPIPE) never reaches.  Nothing read ahead from a pipe can
+	// be given back.
 	std::fflush(stdin);
 
 	vyslInt = wrapping_sum(a, b);
