@@ -11,16 +11,27 @@
 #include <limits>
 #include <stdio.h> // getc_unlocked, which is POSIX
 
-// The quotient must be one binary32 division.  Where float arithmetic is
-// evaluated wider (the x87 unit), the quotient is never rounded to binary32 at
-// all: 100000 / 3 would print 33333.333333 instead of 33333.332031.
 static_assert(std::numeric_limits<float>::is_iec559, "float must be IEEE 754 binary32");
-static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must be evaluated in float");
+
+// The quotient must be the binary32 division of two binary32 values.  Where
+// float arithmetic is evaluated in a wider format (FLT_EVAL_METHOD 1 or 2, as
+// on the x87 unit of i386), a value is rounded to binary32 only when it is
+// stored, so the operands and the quotient go through to_binary32.  Rounding
+// the wide quotient once more is then still exact: with a significand of at
+// least 2 * 24 + 2 bits, the quotient of two binary32 values rounds to the
+// correctly rounded binary32 quotient.  A narrower or unknown evaluation
+// format would print wrong digits, and is refused.
+static_assert(FLT_EVAL_METHOD == 0 || (FLT_EVAL_METHOD == 1 && DBL_MANT_DIG >= 2 * FLT_MANT_DIG + 2) ||
+                      (FLT_EVAL_METHOD == 2 && LDBL_MANT_DIG >= 2 * FLT_MANT_DIG + 2),
+              "float arithmetic must be evaluated in float, or in a format of at least 50 bits");
 
 // Options that let the compiler assume away NaNs, infinities, signed zeros or
 // exact division (-ffast-math and its parts) change what the program prints:
-// 0 / 0 comes out as "-nan".  g++ and clang++ define these macros to 1 for
-// them; a name that is no macro counts as 0 in #if.
+// 0 / 0 comes out as "-nan".  g++ defines these macros for each such option
+// it has; clang++ defines only the first two, for -ffast-math and
+// -ffinite-math-only, so the build files also run the program built with
+// the final flags before they build it.  A name that is no macro counts as
+// 0 in #if.
 #if __FAST_MATH__ || __FINITE_MATH_ONLY__ || __NO_SIGNED_ZEROS__ || __RECIPROCAL_MATH__
 #error "arith needs IEEE 754 arithmetic: build it without -ffast-math or any of its parts"
 #endif
@@ -42,12 +53,23 @@ static bool is_digit(int c)
 	return c >= '0' && c <= '9';
 }
 
-// The program has one thread, so the per-character lock that getc takes buys
-// nothing; without it a long run of blanks or digits is read at a third of
-// the cost.
+// The program has one thread, so the lock that getc takes and releases for
+// every character buys nothing.
 static int next_char()
 {
 	return getc_unlocked(stdin);
+}
+
+// Reading stops at c, the character after a number or what stands where one
+// should begin, and it is put back for the next reader.  Where c is the end
+// of the input because a read failed, the failure is reported here, while
+// errno still holds its reason: every read that ends a number passes here.
+static void stop_at(int c)
+{
+	if (c != EOF)
+		std::ungetc(c, stdin);
+	else if (std::ferror(stdin) != 0)
+		complain("chyba pri cteni vstupu", errno);
 }
 
 // Reads one decimal integer as "%d" would: white space, an optional sign, then
@@ -71,7 +93,7 @@ static bool read_int(std::int32_t &n)
 	if (c == '-' || c == '+')
 		c = next_char();
 	if (!is_digit(c)) {
-		std::ungetc(c, stdin);
+		stop_at(c);
 		return false;
 	}
 
@@ -83,7 +105,7 @@ static bool read_int(std::int32_t &n)
 		if (magnitude > limit)
 			magnitude = limit;
 	}
-	std::ungetc(c, stdin);
+	stop_at(c);
 
 	const auto value = static_cast<std::int64_t>(magnitude);
 	n = static_cast<std::int32_t>(negative ? -value : value);
@@ -108,6 +130,18 @@ static std::int32_t wrapping_product(std::int32_t x, std::int32_t y)
 	return static_cast<std::int32_t>(static_cast<std::uint32_t>(x) * static_cast<std::uint32_t>(y));
 }
 
+// Where float arithmetic is evaluated wider, storing a value is what rounds
+// it to binary32, and a volatile object must really be stored and read back.
+static float to_binary32(float x)
+{
+#if FLT_EVAL_METHOD != 0
+	volatile float stored = x;
+	return stored;
+#else
+	return x;
+#endif
+}
+
 // A NaN prints as "nan" whatever its sign; 0.0f / 0.0f on x86-64 has the sign
 // bit set, and the C library would print "-nan".  Every other value keeps
 // its sign, so -0.0 still prints as -0.000000.
@@ -116,16 +150,25 @@ static double printable(float x)
 	return std::isnan(x) ? std::fabs(static_cast<double>(x)) : static_cast<double>(x);
 }
 
-// Sends what standard output holds, or closes it, and says whether any output
-// was lost.  The first flush that meets a failure reports it; a later one
-// stays quiet, so that a run says so once.
-static bool flush_output(bool and_close)
+// Sends what standard output holds.  A failure is reported here and stays in
+// the stream's error indicator for close_output.
+static void flush_output()
+{
+	if (std::fflush(stdout) != 0)
+		complain("chyba pri zapisu vystupu", errno);
+}
+
+// Closes standard output and says whether any output was lost.  Closing, not
+// only flushing, also catches a write error that the system reports only
+// when the file is closed.  A failure that flush_output has reported is not
+// reported again, so that a run says so once.
+static bool close_output()
 {
 	const bool failed_before = std::ferror(stdout) != 0;
-	const int result = and_close ? std::fclose(stdout) : std::fflush(stdout);
-	if (result != 0 && !failed_before)
+	const bool failed_now = std::fclose(stdout) != 0;
+	if (failed_now && !failed_before)
 		complain("chyba pri zapisu vystupu", errno);
-	return result != 0 || failed_before;
+	return failed_before || failed_now;
 }
 
 int main()
@@ -142,20 +185,24 @@ int main()
 	std::printf("Zadejte dve cela cisla a a b oddelena mezerou:\n");
 	// The question must be out before the program waits for the answer, also
 	// when the other end of a pipe is a program that waits to read it.
-	flush_output(false);
+	flush_output();
 
 	// An operand that the input does not supply stays 0.
 	if (read_int(a))
 		read_int(b);
-	if (std::ferror(stdin) != 0)
-		complain("chyba pri cteni vstupu", errno);
+	bool input_failed = std::ferror(stdin) != 0;
 	// What follows the numbers is left for whoever reads the input next, as
 	// in (arith; cat) <file: on a seekable input, flushing sets the file
 	// offset back to just after the last character used.  It is done here,
 	// not left to the C library's exit, which a run ended by a signal while
 	// it writes (SIGPIPE) never reaches.  Nothing read ahead from a pipe can
-	// be given back.
-	std::fflush(stdin);
+	// be given back, and the C library does not count that as a failure; a
+	// seek that fails on a file loses the rest for the next reader, and is
+	// a failed read, unless reading had failed and been reported already.
+	if (std::fflush(stdin) != 0 && !input_failed) {
+		complain("chyba pri cteni vstupu", errno);
+		input_failed = true;
+	}
 
 	vyslInt = wrapping_sum(a, b);
 	std::printf("%d + %d = %d\n", a, b, vyslInt);
@@ -166,11 +213,9 @@ int main()
 
 	// A zero divisor gives an infinity or a NaN and no trap: floating-point
 	// exceptions stay masked, as they are when a process starts.
-	vyslReal = static_cast<float>(a) / static_cast<float>(b);
+	vyslReal = to_binary32(to_binary32(static_cast<float>(a)) / to_binary32(static_cast<float>(b)));
 	std::printf("%d / %d = %f\n", a, b, printable(vyslReal));
 
-	// Closing, not only flushing, also catches a write error that the system
-	// reports only when the file is closed.
-	const bool output_lost = flush_output(true);
-	return output_lost || std::ferror(stdin) != 0 ? EXIT_FAILURE : EXIT_SUCCESS;
+	const bool output_failed = close_output();
+	return output_failed || input_failed ? EXIT_FAILURE : EXIT_SUCCESS;
 }

@@ -1,0 +1,91 @@
+# arith prints what IEEE 754 arithmetic gives, and the options that let a
+# compiler assume away NaNs, infinities, signed zeros or exact rounding
+# (-ffast-math and its parts) change that.  main.cpp refuses them where the
+# compiler says so with a macro, but clang++ defines none for most of them.
+# So a configuration that names one is refused here, and every build of
+# arith is run once linked, on inputs whose results those options change: a
+# build that prints anything else is removed and fails, whatever brought the
+# option in (a compiler wrapper, its configuration file, a launcher).
+#
+# Included, it defines arith_require_ieee754(target).  Run with cmake -P, it
+# is that check of a built program:
+#   cmake -DARITH=program [-DEMULATOR=command] -DWORK=folder -P ieee754.cmake
+
+set(ARITH_UNSAFE_MATH_OPTIONS
+	-ffast-math -Ofast -ffinite-math-only -fno-honor-nans -fno-honor-infinities -fno-signed-zeros
+	-freciprocal-math -funsafe-math-optimizations -fassociative-math -fapprox-func -ffp-model=fast)
+
+# Each input with the quotient line that IEEE 754 binary32 arithmetic gives:
+# NaN, both infinities, a negative zero, rounding to six decimals, a
+# single-precision quotient and an operand rounded to single precision.
+set(ARITH_IEEE754_CASES
+	"0 0|0 / 0 = nan" "1 0|1 / 0 = inf" "-1 0|-1 / 0 = -inf" "0 -5|0 / -5 = -0.000000"
+	"1 3|1 / 3 = 0.333333" "100000 3|100000 / 3 = 33333.332031"
+	"16777217 1|16777217 / 1 = 16777216.000000")
+
+if(CMAKE_SCRIPT_MODE_FILE)
+	foreach(case IN LISTS ARITH_IEEE754_CASES)
+		string(REPLACE "|" ";" case "${case}")
+		list(GET case 0 input)
+		list(GET case 1 want)
+		file(WRITE "${WORK}/ieee754-input" "${input}\n")
+		execute_process(COMMAND ${EMULATOR} "${ARITH}" INPUT_FILE "${WORK}/ieee754-input"
+			OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+		if(NOT status MATCHES "^[0-9]+$")
+			# A program built for another machine, with no emulator
+			# named: only the configuration's options were checked.
+			message(STATUS "arith: cannot run ${ARITH} here (${status}); set "
+				"CMAKE_CROSSCOMPILING_EMULATOR to have its arithmetic checked")
+			return()
+		endif()
+		string(REGEX MATCH "[^\n]*\n$" got "${out}")
+		string(STRIP "${got}" got)
+		if(NOT status EQUAL 0 OR NOT got STREQUAL want)
+			file(REMOVE "${ARITH}")
+			message(FATAL_ERROR "arith needs IEEE 754 arithmetic, and the program built with these "
+				"compiler settings prints \"${got}\" where IEEE 754 gives \"${want}\". "
+				"Build it without -ffast-math or the part of it that the compiler, its wrapper "
+				"or its configuration adds.")
+		endif()
+	endforeach()
+	return()
+endif()
+
+function(arith_require_ieee754 target)
+	set(flags "${CMAKE_CXX_FLAGS}")
+	if(CMAKE_CONFIGURATION_TYPES)
+		set(configurations ${CMAKE_CONFIGURATION_TYPES})
+	else()
+		set(configurations ${CMAKE_BUILD_TYPE})
+	endif()
+	foreach(configuration IN LISTS configurations)
+		string(TOUPPER "${configuration}" configuration)
+		string(APPEND flags " ${CMAKE_CXX_FLAGS_${configuration}}")
+	endforeach()
+	separate_arguments(words UNIX_COMMAND "${flags}")
+	get_target_property(options ${target} COMPILE_OPTIONS)
+	set(found)
+	foreach(word IN LISTS words options)
+		if(word IN_LIST ARITH_UNSAFE_MATH_OPTIONS)
+			list(APPEND found ${word})
+		endif()
+	endforeach()
+	if(found)
+		list(REMOVE_DUPLICATES found)
+		list(JOIN found " " found)
+		message(FATAL_ERROR "arith needs IEEE 754 arithmetic: drop ${found} from the compiler flags "
+			"(CMAKE_CXX_FLAGS, CXXFLAGS or CMAKE_CXX_FLAGS_<CONFIG>)")
+	endif()
+
+	if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+		message(STATUS "arith: a build for another machine without CMAKE_CROSSCOMPILING_EMULATOR; "
+			"its arithmetic is checked by the options' names only")
+		return()
+	endif()
+	add_custom_command(TARGET ${target} POST_BUILD
+		COMMAND ${CMAKE_COMMAND} -DARITH=$<TARGET_FILE:${target}>
+			"-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DWORK=${CMAKE_CURRENT_BINARY_DIR}
+			-P ${CMAKE_CURRENT_FUNCTION_LIST_FILE}
+		COMMENT "Checking the IEEE 754 arithmetic of ${target}"
+		VERBATIM)
+endfunction()
