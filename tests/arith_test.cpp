@@ -1,6 +1,8 @@
 // Black-box tests of arith: each case starts the built program with its own
 // standard streams and compares everything it writes and its exit status.
 
+#include "model.hpp"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -18,8 +20,8 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -32,6 +34,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -40,7 +43,8 @@ extern char **environ; // NOLINT(readability-redundant-declaration): POSIX decla
 
 namespace {
 
-const std::string prompt = "Zadejte dve cela cisla a a b oddelena mezerou:\n";
+using model::prompt;
+using model::report;
 
 constexpr std::int32_t int_max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t int_min = std::numeric_limits<std::int32_t>::min();
@@ -53,8 +57,20 @@ constexpr std::int32_t int_min = std::numeric_limits<std::int32_t>::min();
 // that holds the input, and a datagram a socket that holds it, on the
 // loopback interface, which the test can make fail a read.  A short file is
 // a regular file that the program may write the prompt into and no more:
-// writing past it ends the program by SIGXFSZ.
-enum class Stream { pipe, closed, directory, full_device, full_pipe, terminal, file, datagram, short_file };
+// writing past it ends the program by SIGXFSZ.  A file that cannot seek is a
+// file as above, read by a program in which every seek fails with EIO.
+enum class Stream {
+	pipe,
+	closed,
+	directory,
+	full_device,
+	full_pipe,
+	terminal,
+	file,
+	file_that_cannot_seek,
+	datagram,
+	short_file
+};
 
 struct Setup {
 	Stream in = Stream::pipe;
@@ -80,8 +96,13 @@ std::ostream &operator<<(std::ostream &os, const Outcome &o)
 	return os;
 }
 
+// How long a run may take, for the slowest machines and emulators, before
+// the test ends it and fails.
+constexpr std::chrono::seconds time_limit{30};
+
 struct Child {
 	pid_t pid = -1;
+	std::chrono::steady_clock::time_point deadline;
 	std::string_view input; // what is still to be sent through the pipe
 	int in = -1;            // the test's ends of the pipes, -1 where there is none
 	int out = -1;
@@ -91,10 +112,16 @@ struct Child {
 	Outcome got;
 };
 
-void check(bool ok, const char *what)
+void check(bool ok, const std::string &what)
 {
 	if (!ok)
-		throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+		throw std::runtime_error(what);
+}
+
+// For a system call, whose failure leaves its reason in errno.
+void check_call(bool ok, const char *call)
+{
+	check(ok, std::string(call) + ": " + std::strerror(errno));
 }
 
 // The program under test: $ARITH_BIN, so that an installed or packaged build
@@ -115,18 +142,18 @@ struct Ends {
 Ends pipe_ends(bool program_writes)
 {
 	std::array<int, 2> fds{};
-	check(pipe2(fds.data(), O_CLOEXEC) == 0, "pipe2");
+	check_call(pipe2(fds.data(), O_CLOEXEC) == 0, "pipe2");
 	return program_writes ? Ends{fds[0], fds[1]} : Ends{fds[1], fds[0]};
 }
 
 Ends full_pipe()
 {
 	const Ends ends = pipe_ends(true);
-	check(fcntl(ends.theirs, F_SETFL, O_NONBLOCK) == 0, "fcntl");
+	check_call(fcntl(ends.theirs, F_SETFL, O_NONBLOCK) == 0, "fcntl");
 	const std::array<char, 4096> block{};
 	while (write(ends.theirs, block.data(), block.size()) > 0) {
 	}
-	check(errno == EAGAIN, "filling a pipe");
+	check_call(errno == EAGAIN, "filling a pipe");
 	return ends;
 }
 
@@ -136,29 +163,29 @@ Ends full_pipe()
 Ends terminal()
 {
 	const int near = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-	check(near >= 0 && grantpt(near) == 0 && unlockpt(near) == 0, "pseudo-terminal");
+	check_call(near >= 0 && grantpt(near) == 0 && unlockpt(near) == 0, "pseudo-terminal");
 	const int far = open(ptsname(near), O_RDWR | O_NOCTTY | O_CLOEXEC);
-	check(far >= 0, "open pseudo-terminal");
+	check_call(far >= 0, "open pseudo-terminal");
 	termios raw{};
-	check(tcgetattr(far, &raw) == 0, "tcgetattr");
+	check_call(tcgetattr(far, &raw) == 0, "tcgetattr");
 	cfmakeraw(&raw);
-	check(tcsetattr(far, TCSANOW, &raw) == 0, "tcsetattr");
+	check_call(tcsetattr(far, TCSANOW, &raw) == 0, "tcsetattr");
 	return {near, far};
 }
 
 Ends file_holding(std::string_view content)
 {
 	std::FILE *f = std::tmpfile();
-	check(f != nullptr, "tmpfile");
+	check_call(f != nullptr, "tmpfile");
 	const int fd = fcntl(fileno(f), F_DUPFD_CLOEXEC, 0);
 	std::fclose(f);
-	check(fd >= 0, "fcntl");
+	check_call(fd >= 0, "fcntl");
 	for (std::size_t done = 0; done < content.size();) {
 		const ssize_t n = write(fd, content.data() + done, content.size() - done);
-		check(n > 0, "write");
+		check_call(n > 0, "write");
 		done += static_cast<std::size_t>(n);
 	}
-	check(lseek(fd, 0, SEEK_SET) == 0, "lseek");
+	check_call(lseek(fd, 0, SEEK_SET) == 0, "lseek");
 	return {fd, -1};
 }
 
@@ -166,15 +193,15 @@ sockaddr_in address_of(int sock)
 {
 	sockaddr_in a{};
 	socklen_t size = sizeof a;
-	check(getsockname(sock, reinterpret_cast<sockaddr *>(&a), &size) == 0, "getsockname");
+	check_call(getsockname(sock, reinterpret_cast<sockaddr *>(&a), &size) == 0, "getsockname");
 	return a;
 }
 
 void send_datagram(int from, std::string_view text, const sockaddr_in &to)
 {
-	check(sendto(from, text.data(), text.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof to) ==
-	              static_cast<ssize_t>(text.size()),
-	      "sendto");
+	check_call(sendto(from, text.data(), text.size(), 0, reinterpret_cast<const sockaddr *>(&to),
+	                  sizeof to) == static_cast<ssize_t>(text.size()),
+	           "sendto");
 }
 
 // A socket on the loopback interface holding content as one datagram, once
@@ -187,15 +214,15 @@ Ends datagram_socket(std::string_view content)
 	sockaddr_in loopback{};
 	loopback.sin_family = AF_INET;
 	loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	check(sock >= 0 && setsockopt(sock, IPPROTO_IP, IP_RECVERR, &on, sizeof on) == 0 &&
-	              bind(sock, reinterpret_cast<sockaddr *>(&loopback), sizeof loopback) == 0,
-	      "datagram socket");
+	check_call(sock >= 0 && setsockopt(sock, IPPROTO_IP, IP_RECVERR, &on, sizeof on) == 0 &&
+	                   bind(sock, reinterpret_cast<sockaddr *>(&loopback), sizeof loopback) == 0,
+	           "datagram socket");
 	if (!content.empty()) {
 		const int sender = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
 		send_datagram(sender, content, address_of(sock));
 		close(sender);
 		pollfd p{sock, POLLIN, 0};
-		check(poll(&p, 1, 10000) == 1, "datagram not delivered");
+		check(poll(&p, 1, 10000) == 1, "the datagram was not delivered");
 	}
 	return {sock, -1};
 }
@@ -224,6 +251,7 @@ Ends connect(posix_spawn_file_actions_t &actions, int fd, Stream s, std::string_
 		ends = terminal();
 		break;
 	case Stream::file:
+	case Stream::file_that_cannot_seek:
 		ends = file_holding(content);
 		break;
 	case Stream::short_file:
@@ -237,13 +265,47 @@ Ends connect(posix_spawn_file_actions_t &actions, int fd, Stream s, std::string_
 	return ends;
 }
 
+// Why this machine cannot give a stream of kind s, or nothing if it can.
+std::string missing(Stream s)
+{
+	switch (s) {
+	case Stream::full_device:
+		return access("/dev/full", W_OK) == 0 ? "" : "no writable /dev/full";
+	case Stream::terminal: {
+		const int fd = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+		close(fd);
+		return fd >= 0 ? "" : "no pseudo-terminal";
+	}
+	case Stream::datagram: {
+		const int sock = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+		sockaddr_in loopback{};
+		loopback.sin_family = AF_INET;
+		loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+		const bool bound = bind(sock, reinterpret_cast<sockaddr *>(&loopback), sizeof loopback) == 0;
+		close(sock);
+		return bound ? "" : "no UDP socket on the loopback interface";
+	}
+	case Stream::file_that_cannot_seek: {
+		// Without a program, seeks_fail only tries to install its filter.
+		const std::array<char *, 2> argv{const_cast<char *>(SEEKS_FAIL_PATH), nullptr};
+		pid_t pid = -1;
+		int status = 0;
+		const bool ok =
+			posix_spawn(&pid, SEEKS_FAIL_PATH, nullptr, nullptr, argv.data(), environ) == 0 &&
+			waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+		return ok ? "" : "seeks cannot be made to fail (no seccomp filter)";
+	}
+	default:
+		return "";
+	}
+}
+
 // Starts the program; the input goes into the pipe later, in finish, or
 // straight into the file.
 Child spawn_arith(std::string_view input, const Setup &setup = {})
 {
 	// The test writes into pipes that arith may have stopped reading; that
-	// must be an EPIPE here, not the end of the test.  arith itself gets the
-	// default action back below, unless the row hands it down ignored.
+	// must be an EPIPE here, not the end of the test.
 	std::signal(SIGPIPE, SIG_IGN);
 
 	posix_spawn_file_actions_t actions;
@@ -252,17 +314,24 @@ Child spawn_arith(std::string_view input, const Setup &setup = {})
 	const Ends out = connect(actions, STDOUT_FILENO, setup.out, {});
 	const Ends err = connect(actions, STDERR_FILENO, Stream::pipe, {});
 
+	// The program starts with the signal state of a fresh process, whatever
+	// the test inherited: nothing blocked and every action the default, but
+	// SIGPIPE where the row hands it down ignored (as the test has it).
 	posix_spawnattr_t attr;
 	posix_spawnattr_init(&attr);
+	sigset_t none;
+	sigemptyset(&none);
+	posix_spawnattr_setsigmask(&attr, &none);
 	sigset_t defaults;
-	sigemptyset(&defaults);
-	sigaddset(&defaults, SIGXFSZ);
-	if (!setup.sigpipe_ignored)
-		sigaddset(&defaults, SIGPIPE);
+	sigfillset(&defaults);
+	if (setup.sigpipe_ignored)
+		sigdelset(&defaults, SIGPIPE);
 	posix_spawnattr_setsigdefault(&attr, &defaults);
-	posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+	posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
 	std::vector<std::string> words{arith_path()};
+	if (setup.in == Stream::file_that_cannot_seek)
+		words.insert(words.begin(), SEEKS_FAIL_PATH);
 	words.insert(words.end(), setup.args.begin(), setup.args.end());
 	std::vector<char *> argv;
 	argv.reserve(words.size() + 1);
@@ -274,20 +343,22 @@ Child spawn_arith(std::string_view input, const Setup &setup = {})
 	// the test lowers only while it starts the program.
 	rlimit fsize{};
 	rlimit core{};
-	check(getrlimit(RLIMIT_FSIZE, &fsize) == 0 && getrlimit(RLIMIT_CORE, &core) == 0, "getrlimit");
+	check_call(getrlimit(RLIMIT_FSIZE, &fsize) == 0 && getrlimit(RLIMIT_CORE, &core) == 0, "getrlimit");
 	if (setup.out == Stream::short_file) {
 		const rlimit prompt_only{prompt.size(), fsize.rlim_max};
 		const rlimit no_core{0, core.rlim_max};
-		check(setrlimit(RLIMIT_FSIZE, &prompt_only) == 0 && setrlimit(RLIMIT_CORE, &no_core) == 0,
-		      "setrlimit");
+		check_call(setrlimit(RLIMIT_FSIZE, &prompt_only) == 0 &&
+		                   setrlimit(RLIMIT_CORE, &no_core) == 0,
+		           "setrlimit");
 	}
 	Child child;
-	const int rc = posix_spawn(&child.pid, arith_path(), &actions, &attr, argv.data(), environ);
-	check(setrlimit(RLIMIT_FSIZE, &fsize) == 0 && setrlimit(RLIMIT_CORE, &core) == 0, "setrlimit");
+	const int rc = posix_spawn(&child.pid, argv[0], &actions, &attr, argv.data(), environ);
+	check_call(setrlimit(RLIMIT_FSIZE, &fsize) == 0 && setrlimit(RLIMIT_CORE, &core) == 0, "setrlimit");
 	posix_spawn_file_actions_destroy(&actions);
 	posix_spawnattr_destroy(&attr);
 	errno = rc;
-	check(rc == 0, arith_path());
+	check_call(rc == 0, argv[0]);
+	child.deadline = std::chrono::steady_clock::now() + time_limit;
 
 	for (int fd : {in.theirs, out.theirs, err.theirs})
 		if (fd >= 0)
@@ -295,7 +366,7 @@ Child spawn_arith(std::string_view input, const Setup &setup = {})
 	if (setup.in == Stream::pipe) {
 		child.in = in.ours;
 		child.input = input;
-		check(fcntl(child.in, F_SETFL, O_NONBLOCK) == 0, "fcntl");
+		check_call(fcntl(child.in, F_SETFL, O_NONBLOCK) == 0, "fcntl");
 	} else {
 		child.source = in.ours;
 	}
@@ -308,6 +379,21 @@ void close_fd(int &fd)
 {
 	close(fd);
 	fd = -1;
+}
+
+// Milliseconds left until the child's deadline, for poll.  Past it, the
+// program is killed and the row fails.
+int time_left(const Child &child)
+{
+	const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+		child.deadline - std::chrono::steady_clock::now());
+	if (left.count() <= 0) {
+		kill(child.pid, SIGKILL);
+		waitpid(child.pid, nullptr, 0);
+		throw std::runtime_error("the program was still running after " +
+		                         std::to_string(time_limit.count()) + " seconds, and was killed");
+	}
+	return static_cast<int>(left.count());
 }
 
 // Writes the next piece of the input; false once all is sent or the program
@@ -327,20 +413,23 @@ bool drain(int fd, std::string &to)
 {
 	std::array<char, 65536> buf{};
 	const ssize_t n = read(fd, buf.data(), buf.size());
-	check(n >= 0 || errno == EIO, "read");
+	check_call(n >= 0 || errno == EIO, "read");
 	if (n > 0)
 		to.append(buf.data(), static_cast<std::size_t>(n));
 	return n > 0;
 }
 
-// Waits, ten seconds at most, until a whole line has come on the program's
-// standard output or error, and keeps what came in to.
-void await_line(int fd, std::string &to)
+// Waits until a whole line has come on the program's standard output or
+// error, and keeps what came in to.
+void await_line(const Child &child, int fd, std::string &to)
 {
 	while (to.find('\n') == std::string::npos) {
 		pollfd p{fd, POLLIN, 0};
-		if (poll(&p, 1, 10000) != 1 || !drain(fd, to))
-			throw std::runtime_error("no whole line came, only \"" + to + "\"");
+		const int ready = poll(&p, 1, time_left(child));
+		check_call(ready >= 0, "poll");
+		if (ready == 1 && !drain(fd, to))
+			throw std::runtime_error("the output ended before a whole line, after \"" + to +
+			                         "\"");
 	}
 }
 
@@ -354,7 +443,7 @@ Outcome finish(Child &child)
 		// poll passes over the negative descriptors of closed streams.
 		std::array<pollfd, 3> fds{
 			{{child.in, POLLOUT, 0}, {child.out, POLLIN, 0}, {child.err, POLLIN, 0}}};
-		check(poll(fds.data(), fds.size(), -1) >= 0, "poll");
+		check_call(poll(fds.data(), fds.size(), time_left(child)) >= 0, "poll");
 		if (fds[0].revents != 0 && !feed(child))
 			close_fd(child.in);
 		if (fds[1].revents != 0 && !drain(child.out, child.got.out))
@@ -362,8 +451,12 @@ Outcome finish(Child &child)
 		if (fds[2].revents != 0 && !drain(child.err, child.got.err))
 			close_fd(child.err);
 	}
+	// The streams are closed, but the program may not have ended yet.
 	int status = 0;
-	check(waitpid(child.pid, &status, 0) == child.pid, "waitpid");
+	pid_t ended = 0;
+	while ((ended = waitpid(child.pid, &status, WNOHANG)) == 0 && time_left(child) > 0)
+		std::this_thread::sleep_for(std::chrono::microseconds(100));
+	check_call(ended == child.pid, "waitpid");
 	child.got.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 	if (child.source >= 0) {
 		struct stat st {};
@@ -372,7 +465,7 @@ Outcome finish(Child &child)
 		close_fd(child.source);
 	}
 	if (child.sink >= 0) {
-		check(lseek(child.sink, 0, SEEK_SET) == 0, "lseek");
+		check_call(lseek(child.sink, 0, SEEK_SET) == 0, "lseek");
 		while (drain(child.sink, child.got.out)) {
 		}
 		close_fd(child.sink);
@@ -384,59 +477,6 @@ Outcome run_arith(std::string_view input, const Setup &setup = {})
 {
 	Child child = spawn_arith(input, setup);
 	return finish(child);
-}
-
-// An independent model of the report, for operands given as numbers.  The
-// whole numbers wrap through 64-bit arithmetic rather than 32-bit unsigned.
-std::int32_t wrap(std::int64_t exact)
-{
-	const std::int64_t low = ((exact % 4294967296) + 4294967296) % 4294967296;
-	return static_cast<std::int32_t>(low >= 2147483648 ? low - 4294967296 : low);
-}
-
-// The quotient goes through binary64 division, rounded afterwards to
-// binary32: binary64 has more than twice binary32's precision plus two bits,
-// so that double rounding is exact.  Its six decimals are then taken from the
-// float's exact value M * 2^E in integer arithmetic, ties to even.
-std::string quotient_text(std::int32_t a, std::int32_t b)
-{
-	if (b == 0)
-		return a > 0 ? "inf" : a < 0 ? "-inf" : "nan";
-	const auto q = static_cast<float>(static_cast<double>(static_cast<float>(a)) /
-	                                  static_cast<double>(static_cast<float>(b)));
-	const auto bits = std::bit_cast<std::uint32_t>(q);
-	const std::uint32_t field = (bits >> 23) & 0xFF;
-	const std::uint64_t m = (bits & 0x7FFFFF) | (field != 0 ? 0x800000 : 0);
-	const int e = (field != 0 ? static_cast<int>(field) : 1) - 150;
-
-	std::uint64_t millionths = 0; // |q| * 10^6, rounded
-	if (e >= 0) {
-		millionths = (m << e) * 1000000; // |q| <= 2^31, so e <= 8 and this fits
-	} else {
-		const std::uint64_t n = m * 1000000; // below 2^44
-		const int k = -e;
-		if (k < 64) {
-			const std::uint64_t whole = n >> k;
-			const std::uint64_t rest = n - (whole << k);
-			const std::uint64_t half = std::uint64_t{1} << (k - 1);
-			millionths = whole + ((rest > half || (rest == half && (whole & 1) != 0)) ? 1 : 0);
-		}
-	}
-	std::array<char, 32> frac{};
-	std::snprintf(frac.data(), frac.size(), "%06llu",
-	              static_cast<unsigned long long>(millionths % 1000000));
-	return ((bits >> 31) != 0 ? "-" : "") + std::to_string(millionths / 1000000) + "." + frac.data();
-}
-
-std::string report(std::int32_t a, std::int32_t b)
-{
-	const std::string x = std::to_string(a);
-	const std::string y = std::to_string(b);
-	const std::int64_t a64 = a;
-	const std::int64_t b64 = b;
-	return prompt + x + " + " + y + " = " + std::to_string(wrap(a64 + b64)) + "\n" + x + " - " + y +
-	       " = " + std::to_string(wrap(a64 - b64)) + "\n" + x + " * " + y + " = " +
-	       std::to_string(wrap(a64 * b64)) + "\n" + x + " / " + y + " = " + quotient_text(a, b) + "\n";
 }
 
 // Each row of a table becomes a test named after the row, and prints as its
@@ -514,7 +554,8 @@ const ReportCase report_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Arith, Report, testing::ValuesIn(report_cases), row_name<ReportCase>);
 
 // How the input is read: each row gives the input and the operands it must
-// come out as; the expected report is the model's.
+// come out as; the expected report is the model's.  The rows are the model's
+// reader's test too, since the fuzzing campaign relies on it.
 struct InputCase {
 	const char *name;
 	std::string input;
@@ -529,6 +570,8 @@ TEST_P(Input, ReadsTheOperands)
 	const InputCase &c = GetParam();
 	EXPECT_EQ(success(report(c.a, c.b)), run_arith(c.input))
 		<< "input \"" << c.input.substr(0, 80) << "\" (" << c.input.size() << " bytes)";
+	const model::Operands read = model::read(c.input);
+	EXPECT_EQ(std::pair(c.a, c.b), std::pair(read.a, read.b)) << "the model reads the input otherwise";
 }
 
 const InputCase input_cases[] = {
@@ -536,6 +579,8 @@ const InputCase input_cases[] = {
 	{"leading_plus", "+5 2", 5, 2},
 	{"minus_zero", "-0 -0", 0, 0},
 	{"leading_zeros", "0007 -0002", 7, -2},
+	{"leading_zero_is_not_octal", "010 -010", 10, -10},
+	{"hex_prefix_is_zero_then_text", "0x10 5", 0, 0},
 	{"every_white_space", " \t\n\v\f\r7 \t\n\v\f\r2", 7, 2},
 	{"two_lines", "3\n4\n", 3, 4},
 	{"crlf_lines", "3\r\n4\r\n", 3, 4},
@@ -568,7 +613,7 @@ const InputCase input_cases[] = {
 	{"hundred_thousand_digits", std::string(100000, '9') + " 3", int_max, 3},
 	{"hundred_thousand_digits_negative", "-" + std::string(100000, '8') + "\n-3", int_min, -3},
 	{"hundred_thousand_leading_zeros", std::string(100000, '0') + "7 2", 7, 2},
-	{"wraps_to_small_beyond_range", "18446744073709551617 2", int_max, 2},
+	{"saturates_past_64_bits", "18446744073709551617 2", int_max, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Arith, Input, testing::ValuesIn(input_cases), row_name<InputCase>);
@@ -597,6 +642,8 @@ class IoFailure : public testing::TestWithParam<IoCase> {};
 TEST_P(IoFailure, IsReportedWithStatusOne)
 {
 	const IoCase &c = GetParam();
+	if (const std::string why = missing(c.in) + missing(c.out); !why.empty())
+		GTEST_SKIP() << why;
 	EXPECT_EQ(c.expected, run_arith("7 2\n", {.in = c.in, .out = c.out}));
 }
 
@@ -606,6 +653,12 @@ const IoCase io_cases[] = {
 	{"output_read_only", Stream::pipe, Stream::directory, {"", write_error(EBADF), 1}},
 	{"input_is_directory", Stream::directory, Stream::pipe, {report(0, 0), read_error(EISDIR), 1}},
 	{"input_closed", Stream::closed, Stream::pipe, {report(0, 0), read_error(EBADF), 1}},
+	// The rest of the file, "\n", cannot be given back: the offset stays
+        // where the reading ahead left it, and the next reader loses the rest.
+	{"rest_not_given_back",
+         Stream::file_that_cannot_seek,
+         Stream::pipe,
+         {report(7, 2), read_error(EIO), 1, 4}},
 	{"both", Stream::directory, Stream::full_device, {"", write_error(ENOSPC) + read_error(EISDIR), 1}},
 };
 
@@ -634,6 +687,7 @@ const LeftoverCase leftover_cases[] = {
 	{"letter_for_second", "7 x", 7, 0, 2},
 	{"letter_first", "x", 0, 0, 0},
 	{"sign_then_blank", "- 5", 0, 0, 1},
+	{"hex_prefix", "0x10", 0, 0, 1},
 	{"at_end", "7 2", 7, 2, 3},
 	{"megabyte_after_second", "7 2\n" + std::string(1 << 20, 'x'), 7, 2, 3},
 	{"after_many_digits", std::string(100000, '9') + " 2\nrest", int_max, 2, 100002},
@@ -663,8 +717,10 @@ class HangUp : public testing::TestWithParam<HangUpCase> {};
 TEST_P(HangUp, AfterThePrompt)
 {
 	const HangUpCase &c = GetParam();
+	if (const std::string why = missing(c.setup.out); !why.empty())
+		GTEST_SKIP() << why;
 	Child child = spawn_arith("7 2\n", c.setup);
-	await_line(child.out, child.got.out);
+	await_line(child, child.out, child.got.out);
 	close_fd(child.out);
 	EXPECT_EQ(c.expected, finish(child));
 }
@@ -680,7 +736,7 @@ INSTANTIATE_TEST_SUITE_P(Arith, HangUp, testing::ValuesIn(hang_up_cases), row_na
 TEST(Arith, AsksBeforeItReads)
 {
 	Child child = spawn_arith("7 2\n");
-	await_line(child.out, child.got.out);
+	await_line(child, child.out, child.got.out);
 	EXPECT_EQ(prompt, child.got.out) << "before any input";
 	EXPECT_EQ(success(report(7, 2)), finish(child));
 }
@@ -690,7 +746,7 @@ TEST(Arith, AsksBeforeItReads)
 TEST(Arith, RemembersAnEarlierWriteFailure)
 {
 	Child child = spawn_arith("7 2\n", {.out = Stream::full_pipe});
-	await_line(child.err, child.got.err);
+	await_line(child, child.err, child.got.err);
 	// The program waits for its input, so all there is to read is the filling.
 	std::string filling;
 	for (pollfd p{child.out, POLLIN, 0}; poll(&p, 1, 0) == 1 && drain(child.out, filling);) {
@@ -702,6 +758,8 @@ TEST(Arith, RemembersAnEarlierWriteFailure)
 // arrives later is not taken for the second number.
 TEST(Arith, StopsReadingAtAReadError)
 {
+	if (const std::string why = missing(Stream::datagram); !why.empty())
+		GTEST_SKIP() << why;
 	Child child = spawn_arith("7", {.in = Stream::datagram});
 	// A port that nobody listens on: its ICMP error becomes the failed read.
 	const int gone = datagram_socket({}).ours;
@@ -709,7 +767,7 @@ TEST(Arith, StopsReadingAtAReadError)
 	close(gone);
 
 	// Once the program has taken the "7", its next read waits for more.
-	for (int queued = 1; queued != 0; usleep(1000))
+	for (int queued = 1; queued != 0; poll(nullptr, 0, std::min(time_left(child), 1)))
 		ASSERT_EQ(0, ioctl(child.source, FIONREAD, &queued));
 	send_datagram(child.source, "x", closed);
 	pollfd p{child.source, POLLERR, 0};
