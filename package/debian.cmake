@@ -1,4 +1,5 @@
-# cpack -G DEB: a Debian package that installs /usr/bin/arith and its manual.
+# cpack: a Debian package that installs /usr/bin/arith and its manual, made
+# only in the package configuration (ARITH_DEB).
 # With ARITH_DEB the build follows Debian's policy for what a package ships:
 # the hardening flags of dpkg-buildflags, a position-independent executable
 # linked dynamically (so that a fixed C library reaches it), stripped as
@@ -72,25 +73,38 @@ License: Expat
 	install(FILES ${PROJECT_BINARY_DIR}/arith.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 	install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
 		DESTINATION ${CMAKE_INSTALL_DOCDIR})
-endif()
 
-set(CPACK_PACKAGE_NAME arith)
-set(CPACK_PACKAGE_VENDOR "arith maintainers")
-set(CPACK_PACKAGE_CONTACT "arith maintainers <maintainers@users.noreply.c-seed-00506d60.example>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_DESCRIPTION "arith asks, in Czech, for two whole numbers and prints their sum,
+
+	# Reproducible, as dpkg-buildpackage makes a package: every time in it
+	# is SOURCE_DATE_EPOCH, taken from the changelog's top entry unless
+	# the environment of cpack sets it (package/staging.cmake).
+	find_program(ARITH_DPKG_PARSECHANGELOG dpkg-parsechangelog REQUIRED)
+	execute_process(COMMAND ${ARITH_DPKG_PARSECHANGELOG} -l ${PROJECT_SOURCE_DIR}/package/changelog -S Timestamp
+		OUTPUT_VARIABLE CPACK_ARITH_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+		COMMAND_ERROR_IS_FATAL ANY)
+
+	set(CPACK_PACKAGE_NAME arith)
+	set(CPACK_PACKAGE_VENDOR "arith maintainers")
+	set(CPACK_PACKAGE_CONTACT "arith maintainers <maintainers@users.noreply.c-seed-00506d60.example>")
+	set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+	set(CPACK_PACKAGE_DESCRIPTION "arith asks, in Czech, for two whole numbers and prints their sum,
 difference and product as signed 32-bit numbers that wrap around, and their
 single-precision quotient with six decimals.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/staging.cmake)
-# A static binary depends on nothing; a dynamic one gets its library
-# dependencies from dpkg-shlibdeps.
-if(NOT ARITH_STATIC)
+	set(CPACK_GENERATOR DEB)
+	set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+	set(CPACK_STRIP_FILES ON)
+	set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+	set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+	set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+	set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+	# Its library dependencies come from dpkg-shlibdeps.
 	set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+	set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/staging.cmake)
+	include(CPack)
+else()
+	# Any other configuration builds a program that is not the one Debian
+	# should ship (a static one, say): cpack says so and makes nothing.
+	file(WRITE ${PROJECT_BINARY_DIR}/CPackConfig.cmake
+		"message(FATAL_ERROR \"arith: this build makes no package; the Debian package is made by the "
+		"package preset: cmake --workflow --preset package\")\n")
 endif()
-include(CPack)
