@@ -100,6 +100,7 @@ single-precision quotient with six decimals.")
 	# Its library dependencies come from dpkg-shlibdeps.
 	set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 	set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/staging.cmake)
+	set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/reproducible.cmake)
 	include(CPack)
 else()
 	# Any other configuration builds a program that is not the one Debian

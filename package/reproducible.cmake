@@ -1,0 +1,27 @@
+# Run by CPack once it has made the package, to make it again as dpkg-deb
+# makes Debian's packages.  CPack's own archive gives each member of the
+# .deb the mode, owner and group of the file it wrote, which come from the
+# umask and the user of the build; dpkg-deb gives root's and 0644, orders
+# the files by name, and clamps every time to SOURCE_DATE_EPOCH
+# (package/staging.cmake sets it).  The files' own modes are set here as
+# dh_fixperms sets them: programs 0755, everything else 0644.
+find_program(ARITH_DPKG_DEB dpkg-deb REQUIRED)
+foreach(deb IN LISTS CPACK_PACKAGE_FILES)
+	set(tree "${CPACK_TOPLEVEL_DIRECTORY}/reproducible")
+	file(REMOVE_RECURSE "${tree}")
+	execute_process(COMMAND "${ARITH_DPKG_DEB}" --raw-extract "${deb}" "${tree}" COMMAND_ERROR_IS_FATAL ANY)
+	file(GLOB_RECURSE files LIST_DIRECTORIES true "${tree}/*")
+	foreach(file IN LISTS files)
+		if(IS_DIRECTORY "${file}" OR file MATCHES "/usr/bin/[^/]*$")
+			file(CHMOD "${file}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+				WORLD_READ WORLD_EXECUTE)
+		else()
+			file(CHMOD "${file}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+		endif()
+	endforeach()
+	file(CHMOD "${tree}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+		WORLD_READ WORLD_EXECUTE)
+	execute_process(COMMAND "${ARITH_DPKG_DEB}" --root-owner-group -Zgzip -z9 --build "${tree}" "${deb}"
+		OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+	file(REMOVE_RECURSE "${tree}")
+endforeach()
