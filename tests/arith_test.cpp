@@ -265,6 +265,32 @@ Ends connect(posix_spawn_file_actions_t &actions, int fd, Stream s, std::string_
 	return ends;
 }
 
+// Milliseconds left until the child's deadline, for poll.  Past it, the
+// program is killed and the row fails.
+int time_left(const Child &child)
+{
+	const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+		child.deadline - std::chrono::steady_clock::now());
+	if (left.count() <= 0) {
+		kill(child.pid, SIGKILL);
+		waitpid(child.pid, nullptr, 0);
+		throw std::runtime_error("the program was still running after " +
+		                         std::to_string(time_limit.count()) + " seconds, and was killed");
+	}
+	return static_cast<int>(left.count());
+}
+
+// The status of the program once it has ended, by its deadline at most.
+int wait_for(const Child &child)
+{
+	int status = 0;
+	pid_t ended = 0;
+	while ((ended = waitpid(child.pid, &status, WNOHANG)) == 0 && time_left(child) > 0)
+		std::this_thread::sleep_for(std::chrono::microseconds(100));
+	check_call(ended == child.pid, "waitpid");
+	return status;
+}
+
 // Why this machine cannot give a stream of kind s, or nothing if it can.
 std::string missing(Stream s)
 {
@@ -288,11 +314,13 @@ std::string missing(Stream s)
 	case Stream::file_that_cannot_seek: {
 		// Without a program, seeks_fail only tries to install its filter.
 		const std::array<char *, 2> argv{const_cast<char *>(SEEKS_FAIL_PATH), nullptr};
-		pid_t pid = -1;
-		int status = 0;
-		const bool ok =
-			posix_spawn(&pid, SEEKS_FAIL_PATH, nullptr, nullptr, argv.data(), environ) == 0 &&
-			waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+		Child probe;
+		probe.deadline = std::chrono::steady_clock::now() + time_limit;
+		check_call(posix_spawn(&probe.pid, SEEKS_FAIL_PATH, nullptr, nullptr, argv.data(), environ) ==
+		                   0,
+		           SEEKS_FAIL_PATH);
+		const int status = wait_for(probe);
+		const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
 		return ok ? "" : "seeks cannot be made to fail (no seccomp filter)";
 	}
 	default:
@@ -381,21 +409,6 @@ void close_fd(int &fd)
 	fd = -1;
 }
 
-// Milliseconds left until the child's deadline, for poll.  Past it, the
-// program is killed and the row fails.
-int time_left(const Child &child)
-{
-	const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-		child.deadline - std::chrono::steady_clock::now());
-	if (left.count() <= 0) {
-		kill(child.pid, SIGKILL);
-		waitpid(child.pid, nullptr, 0);
-		throw std::runtime_error("the program was still running after " +
-		                         std::to_string(time_limit.count()) + " seconds, and was killed");
-	}
-	return static_cast<int>(left.count());
-}
-
 // Writes the next piece of the input; false once all is sent or the program
 // has stopped reading, as it may (EPIPE).
 bool feed(Child &child)
@@ -452,11 +465,7 @@ Outcome finish(Child &child)
 			close_fd(child.err);
 	}
 	// The streams are closed, but the program may not have ended yet.
-	int status = 0;
-	pid_t ended = 0;
-	while ((ended = waitpid(child.pid, &status, WNOHANG)) == 0 && time_left(child) > 0)
-		std::this_thread::sleep_for(std::chrono::microseconds(100));
-	check_call(ended == child.pid, "waitpid");
+	const int status = wait_for(child);
 	child.got.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 	if (child.source >= 0) {
 		struct stat st {};
