@@ -316,9 +316,8 @@ std::string missing(Stream s)
 		const std::array<char *, 2> argv{const_cast<char *>(SEEKS_FAIL_PATH), nullptr};
 		Child probe;
 		probe.deadline = std::chrono::steady_clock::now() + time_limit;
-		check_call(posix_spawn(&probe.pid, SEEKS_FAIL_PATH, nullptr, nullptr, argv.data(), environ) ==
-		                   0,
-		           SEEKS_FAIL_PATH);
+		errno = posix_spawn(&probe.pid, SEEKS_FAIL_PATH, nullptr, nullptr, argv.data(), environ);
+		check_call(errno == 0, SEEKS_FAIL_PATH);
 		const int status = wait_for(probe);
 		const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
 		return ok ? "" : "seeks cannot be made to fail (no seccomp filter)";
