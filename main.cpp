@@ -29,9 +29,9 @@ static_assert(FLT_EVAL_METHOD == 0 || (FLT_EVAL_METHOD == 1 && DBL_MANT_DIG >= 2
 // exact division (-ffast-math and its parts) change what the program prints:
 // 0 / 0 comes out as "-nan".  g++ defines these macros for each such option
 // it has; clang++ defines only the first two, for -ffast-math and
-// -ffinite-math-only, so the build files also run the program built with
-// the final flags before they build it.  A name that is no macro counts as
-// 0 in #if.
+// -ffinite-math-only, so the build files also refuse the options by name and
+// run every build, once linked, on inputs whose results they change.  A name
+// that is no macro counts as 0 in #if.
 #if __FAST_MATH__ || __FINITE_MATH_ONLY__ || __NO_SIGNED_ZEROS__ || __RECIPROCAL_MATH__
 #error "arith needs IEEE 754 arithmetic: build it without -ffast-math or any of its parts"
 #endif
@@ -195,10 +195,10 @@ int main()
 	// in (arith; cat) <file: on a seekable input, flushing sets the file
 	// offset back to just after the last character used.  It is done here,
 	// not left to the C library's exit, which a run ended by a signal while
-	// it writes (SIGPIPE) never reaches.  Nothing read ahead from a pipe can
-	// be given back, and the C library does not count that as a failure; a
-	// seek that fails on a file loses the rest for the next reader, and is
-	// a failed read, unless reading had failed and been reported already.
+	// it writes (SIGPIPE) never reaches.  A pipe cannot take back what was
+	// read ahead, and the C library does not count that as a failure; a file
+	// whose offset cannot be set back loses the rest for the next reader,
+	// which is a failed read, unless one has been reported already.
 	if (std::fflush(stdin) != 0 && !input_failed) {
 		complain("chyba pri cteni vstupu", errno);
 		input_failed = true;
