@@ -31,19 +31,23 @@ if(CMAKE_SCRIPT_MODE_FILE)
 		file(WRITE "${WORK}/ieee754-input" "${input}\n")
 		execute_process(COMMAND ${EMULATOR} "${ARITH}" INPUT_FILE "${WORK}/ieee754-input"
 			OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
-		if(NOT status MATCHES "^[0-9]+$")
-			# A program built for another machine, with no emulator
-			# named: only the configuration's options were checked.
-			message(STATUS "arith: cannot run ${ARITH} here (${status}); set "
-				"CMAKE_CROSSCOMPILING_EMULATOR to have its arithmetic checked")
+		# A program that does not even ask its question does not run here:
+		# one built for another machine, with no emulator named or one
+		# that cannot run it.  Only the configuration's options were
+		# checked then.
+		if(NOT status MATCHES "^[0-9]+$" OR NOT out MATCHES "^Zadejte [^\n]*\n")
+			string(REGEX MATCH "^[^\n]*" err "${err}")
+			message(STATUS "arith: cannot run ${ARITH} here (${status}: ${err}); its IEEE 754 arithmetic "
+				"is checked by the options' names only.  A build for another machine is checked with "
+				"CMAKE_CROSSCOMPILING_EMULATOR set to a command that runs its programs.")
 			return()
 		endif()
-		string(REGEX MATCH "[^\n]*\n$" got "${out}")
+		string(REGEX MATCH "[^\n]*\n?$" got "${out}")
 		string(STRIP "${got}" got)
 		if(NOT status EQUAL 0 OR NOT got STREQUAL want)
 			file(REMOVE "${ARITH}")
 			message(FATAL_ERROR "arith needs IEEE 754 arithmetic, and the program built with these "
-				"compiler settings prints \"${got}\" where IEEE 754 gives \"${want}\". "
+				"compiler settings prints \"${got}\" (status ${status}) where IEEE 754 gives \"${want}\". "
 				"Build it without -ffast-math or the part of it that the compiler, its wrapper "
 				"or its configuration adds.")
 		endif()
