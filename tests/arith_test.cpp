@@ -626,8 +626,9 @@ const InputCase input_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Arith, Input, testing::ValuesIn(input_cases), row_name<InputCase>);
 
-// Failed reads and writes: one line on standard error naming the program and
-// the system's reason, and status 1; what can still be written is.
+// Failed reads and writes: for each stream that fails, one line on standard
+// error naming the program and the system's reason, and status 1; what can
+// still be written is.
 struct IoCase {
 	const char *name;
 	Stream in;
