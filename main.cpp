@@ -16,11 +16,12 @@ static_assert(std::numeric_limits<float>::is_iec559, "float must be IEEE 754 bin
 // The quotient must be the binary32 division of two binary32 values.  Where
 // float arithmetic is evaluated in a wider format (FLT_EVAL_METHOD 1 or 2, as
 // on the x87 unit of i386), a value is rounded to binary32 only when it is
-// stored, so the operands and the quotient go through to_binary32.  Rounding
-// the wide quotient once more is then still exact: with a significand of at
-// least 2 * 24 + 2 bits, the quotient of two binary32 values rounds to the
-// correctly rounded binary32 quotient.  A narrower or unknown evaluation
-// format would print wrong digits, and is refused.
+// stored, so the operands and the quotient go through to_binary32.  The
+// quotient is then rounded twice, to the wide format and to binary32, and
+// that still gives the correctly rounded binary32 quotient of two binary32
+// values when the wide format has at least 2 * 24 + 2 bits of significand.
+// A narrower or unknown evaluation format could print wrong digits, and is
+// refused.
 static_assert(FLT_EVAL_METHOD == 0 || (FLT_EVAL_METHOD == 1 && DBL_MANT_DIG >= 2 * FLT_MANT_DIG + 2) ||
                       (FLT_EVAL_METHOD == 2 && LDBL_MANT_DIG >= 2 * FLT_MANT_DIG + 2),
               "float arithmetic must be evaluated in float, or in a format of at least 50 bits");
