@@ -56,7 +56,9 @@ if(CMAKE_SCRIPT_MODE_FILE)
 endif()
 
 function(arith_require_ieee754 target)
-	set(flags "${CMAKE_CXX_FLAGS}")
+	# Linked with -ffast-math, a program also starts with the floating-point
+	# unit set to flush subnormal numbers to zero.
+	set(flags "${CMAKE_CXX_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}")
 	if(CMAKE_CONFIGURATION_TYPES)
 		set(configurations ${CMAKE_CONFIGURATION_TYPES})
 	else()
@@ -64,12 +66,13 @@ function(arith_require_ieee754 target)
 	endif()
 	foreach(configuration IN LISTS configurations)
 		string(TOUPPER "${configuration}" configuration)
-		string(APPEND flags " ${CMAKE_CXX_FLAGS_${configuration}}")
+		string(APPEND flags " ${CMAKE_CXX_FLAGS_${configuration}} ${CMAKE_EXE_LINKER_FLAGS_${configuration}}")
 	endforeach()
 	separate_arguments(words UNIX_COMMAND "${flags}")
 	get_target_property(options ${target} COMPILE_OPTIONS)
+	get_target_property(link_options ${target} LINK_OPTIONS)
 	set(found)
-	foreach(word IN LISTS words options)
+	foreach(word IN LISTS words options link_options)
 		if(word IN_LIST ARITH_UNSAFE_MATH_OPTIONS)
 			list(APPEND found ${word})
 		endif()
@@ -77,8 +80,9 @@ function(arith_require_ieee754 target)
 	if(found)
 		list(REMOVE_DUPLICATES found)
 		list(JOIN found " " found)
-		message(FATAL_ERROR "arith needs IEEE 754 arithmetic: drop ${found} from the compiler flags "
-			"(CMAKE_CXX_FLAGS, CXXFLAGS or CMAKE_CXX_FLAGS_<CONFIG>)")
+		message(FATAL_ERROR "arith needs IEEE 754 arithmetic: drop ${found} from the compiler and linker "
+			"flags (CMAKE_CXX_FLAGS or CXXFLAGS, CMAKE_EXE_LINKER_FLAGS or LDFLAGS, or their "
+			"_<CONFIG> forms)")
 	endif()
 
 	if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
