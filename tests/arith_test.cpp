@@ -189,6 +189,15 @@ Ends file_holding(std::string_view content)
 	return {fd, -1};
 }
 
+// Any free port on the loopback interface, for bind.
+sockaddr_in loopback_address()
+{
+	sockaddr_in a{};
+	a.sin_family = AF_INET;
+	a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	return a;
+}
+
 sockaddr_in address_of(int sock)
 {
 	sockaddr_in a{};
@@ -211,11 +220,9 @@ Ends datagram_socket(std::string_view content)
 {
 	const int sock = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
 	const int on = 1;
-	sockaddr_in loopback{};
-	loopback.sin_family = AF_INET;
-	loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	const sockaddr_in loopback = loopback_address();
 	check_call(sock >= 0 && setsockopt(sock, IPPROTO_IP, IP_RECVERR, &on, sizeof on) == 0 &&
-	                   bind(sock, reinterpret_cast<sockaddr *>(&loopback), sizeof loopback) == 0,
+	                   bind(sock, reinterpret_cast<const sockaddr *>(&loopback), sizeof loopback) == 0,
 	           "datagram socket");
 	if (!content.empty()) {
 		const int sender = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -304,10 +311,9 @@ std::string missing(Stream s)
 	}
 	case Stream::datagram: {
 		const int sock = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-		sockaddr_in loopback{};
-		loopback.sin_family = AF_INET;
-		loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-		const bool bound = bind(sock, reinterpret_cast<sockaddr *>(&loopback), sizeof loopback) == 0;
+		const sockaddr_in loopback = loopback_address();
+		const bool bound =
+			bind(sock, reinterpret_cast<const sockaddr *>(&loopback), sizeof loopback) == 0;
 		close(sock);
 		return bound ? "" : "no UDP socket on the loopback interface";
 	}
