@@ -37,6 +37,8 @@ if(CMAKE_SCRIPT_MODE_FILE)
 		# checked then.
 		if(NOT status MATCHES "^[0-9]+$" OR NOT out MATCHES "^Zadejte [^\n]*\n")
 			string(REGEX MATCH "^[^\n]*" err "${err}")
+			# A shell that tried the program as a script may quote its bytes.
+			string(REGEX REPLACE "[^ -~]+" "?" err "${err}")
 			message(STATUS "arith: cannot run ${ARITH} here (${status}: ${err}); its IEEE 754 arithmetic "
 				"is checked by the options' names only.  A build for another machine is checked with "
 				"CMAKE_CROSSCOMPILING_EMULATOR set to a command that runs its programs.")
@@ -85,11 +87,6 @@ function(arith_require_ieee754 target)
 			"_<CONFIG> forms)")
 	endif()
 
-	if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-		message(STATUS "arith: a build for another machine without CMAKE_CROSSCOMPILING_EMULATOR; "
-			"its arithmetic is checked by the options' names only")
-		return()
-	endif()
 	add_custom_command(TARGET ${target} POST_BUILD
 		COMMAND ${CMAKE_COMMAND} -DARITH=$<TARGET_FILE:${target}>
 			"-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DWORK=${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles
