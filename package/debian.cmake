@@ -77,7 +77,7 @@ License: Expat
 
 	# Reproducible, as dpkg-buildpackage makes a package: every time in it
 	# is SOURCE_DATE_EPOCH, taken from the changelog's top entry unless
-	# the environment of cpack sets it (package/staging.cmake).
+	# the environment of cpack sets it (package/reproducible.cmake).
 	find_program(ARITH_DPKG_PARSECHANGELOG dpkg-parsechangelog REQUIRED)
 	execute_process(COMMAND ${ARITH_DPKG_PARSECHANGELOG} -l ${PROJECT_SOURCE_DIR}/package/changelog -S Timestamp
 		OUTPUT_VARIABLE CPACK_ARITH_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
@@ -99,7 +99,6 @@ single-precision quotient with six decimals.")
 	set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 	# Its library dependencies come from dpkg-shlibdeps.
 	set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-	set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/staging.cmake)
 	set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/reproducible.cmake)
 	include(CPack)
 else()

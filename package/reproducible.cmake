@@ -2,10 +2,14 @@
 # makes Debian's packages.  CPack's own archive gives each member of the
 # .deb the mode, owner and group of the file it wrote, which come from the
 # umask and the user of the build; dpkg-deb gives root's and 0644, orders
-# the files by name, and clamps every time to SOURCE_DATE_EPOCH
-# (package/staging.cmake sets it).  The files' own modes are set here as
-# dh_fixperms sets them: programs 0755, everything else 0644.
+# the files by name, and clamps every time to SOURCE_DATE_EPOCH, which comes
+# from the changelog's top entry unless the environment of cpack sets it.
+# The files' own modes are set here as dh_fixperms sets them: directories
+# and programs 0755, everything else 0644, whatever the build's umask.
 find_program(ARITH_DPKG_DEB dpkg-deb REQUIRED)
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+	set(ENV{SOURCE_DATE_EPOCH} "${CPACK_ARITH_SOURCE_DATE_EPOCH}")
+endif()
 foreach(deb IN LISTS CPACK_PACKAGE_FILES)
 	set(tree "${CPACK_TOPLEVEL_DIRECTORY}/reproducible")
 	file(REMOVE_RECURSE "${tree}")
