@@ -10,6 +10,11 @@
 #include <cstring>
 #include <limits>
 #include <stdio.h> // getc_unlocked, which is POSIX
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#endif
 
 static_assert(std::numeric_limits<float>::is_iec559, "float must be IEEE 754 binary32");
 
@@ -54,12 +59,65 @@ static bool is_digit(int c)
 	return c >= '0' && c <= '9';
 }
 
-// The program has one thread, so the lock that getc takes and releases for
-// every character buys nothing.
+// What differs between POSIX and Windows: reading a character without the
+// stream's lock, which a program of one thread does not need; setting up
+// the standard streams; and giving the rest of the input back.
+#ifdef _WIN32
+// C++ on MinGW-w64 gets its C99 printf, which prints "inf" and "nan" where
+// the C runtime's would print "1.#INF00".
+#if !__USE_MINGW_ANSI_STDIO
+#error "arith needs MinGW-w64's C99 printf (__USE_MINGW_ANSI_STDIO)"
+#endif
+
+static int next_char()
+{
+	return _getc_nolock(stdin);
+}
+
+// Binary mode: a line ends in "\n" alone, as everywhere, and the C runtime
+// neither adds a carriage return to the output nor takes away the input's
+// carriage returns, or a Ctrl-Z, which the reader treats as it treats any
+// character.  A stream that is not open stays as it is, and its failure
+// shows when it is used.
+static void set_up_streams()
+{
+	_setmode(_fileno(stdin), _O_BINARY);
+	_setmode(_fileno(stdout), _O_BINARY);
+	_setmode(_fileno(stderr), _O_BINARY);
+	std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
+}
+
+// The C runtime's fflush(stdin) throws away what it has read ahead, so the
+// file offset is set back by hand, to where the stream stands.  Only a file
+// on disk has an offset to set; a pipe or a console has nothing to give.
+static bool give_back_rest()
+{
+	const int fd = _fileno(stdin);
+	struct _stati64 st {};
+	if (_fstati64(fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG)
+		return true;
+	const __int64 at = _ftelli64(stdin);
+	return at >= 0 && _lseeki64(fd, at, SEEK_SET) == at;
+}
+#else
 static int next_char()
 {
 	return getc_unlocked(stdin);
 }
+
+static void set_up_streams()
+{
+	std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
+}
+
+// On a seekable input, flushing sets the file offset back to just after the
+// last character used.  A pipe cannot take back what was read ahead, and the
+// C library does not count that as a failure.
+static bool give_back_rest()
+{
+	return std::fflush(stdin) == 0;
+}
+#endif
 
 // Reading stops at c, the character after a number or what stands where one
 // should begin, and it is put back for the next reader.  Where c is the end
@@ -151,25 +209,26 @@ static double printable(float x)
 	return std::isnan(x) ? std::fabs(static_cast<double>(x)) : static_cast<double>(x);
 }
 
-// Sends what standard output holds.  A failure is reported here and stays in
-// the stream's error indicator for close_output.
-static void flush_output()
+// Sends what standard output holds, and reports a write that failed here or
+// earlier, inside a printf, as a C library may write there.  failed is the
+// run's own record of a reported failure, so that a run says so once.
+static void flush_output(bool &failed)
 {
-	if (std::fflush(stdout) != 0)
+	if ((std::fflush(stdout) != 0 || std::ferror(stdout) != 0) && !failed) {
 		complain("chyba pri zapisu vystupu", errno);
+		failed = true;
+	}
 }
 
-// Closes standard output and says whether any output was lost.  Closing, not
-// only flushing, also catches a write error that the system reports only
-// when the file is closed.  A failure that flush_output has reported is not
-// reported again, so that a run says so once.
-static bool close_output()
+// Closes standard output.  Closing, not only flushing, also catches a write
+// error that the system reports only when the file is closed.
+static void close_output(bool &failed)
 {
-	const bool failed_before = std::ferror(stdout) != 0;
-	const bool failed_now = std::fclose(stdout) != 0;
-	if (failed_now && !failed_before)
+	const bool failed_inside_printf = std::ferror(stdout) != 0;
+	if ((std::fclose(stdout) != 0 || failed_inside_printf) && !failed) {
 		complain("chyba pri zapisu vystupu", errno);
-	return failed_before || failed_now;
+		failed = true;
+	}
 }
 
 int main()
@@ -179,28 +238,29 @@ int main()
 	std::int32_t vyslInt = 0;
 	float vyslReal = 0.0F;
 
-	// Buffer the whole run, also at a terminal: the report leaves in one
-	// write, and a write can fail only at the two flushes, where it is checked.
-	std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
+	bool output_failed = false;
+	bool input_failed = false;
+
+	// Buffer the whole run, also at a terminal, so that the report leaves in
+	// one write.
+	set_up_streams();
 
 	std::printf("Zadejte dve cela cisla a a b oddelena mezerou:\n");
 	// The question must be out before the program waits for the answer, also
 	// when the other end of a pipe is a program that waits to read it.
-	flush_output();
+	flush_output(output_failed);
 
 	// An operand that the input does not supply stays 0.
 	if (read_int(a))
 		read_int(b);
-	bool input_failed = std::ferror(stdin) != 0;
+	input_failed = std::ferror(stdin) != 0;
 	// What follows the numbers is left for whoever reads the input next, as
-	// in (arith; cat) <file: on a seekable input, flushing sets the file
-	// offset back to just after the last character used.  It is done here,
-	// not left to the C library's exit, which a run ended by a signal while
-	// it writes (SIGPIPE) never reaches.  A pipe cannot take back what was
-	// read ahead, and the C library does not count that as a failure; a file
-	// whose offset cannot be set back loses the rest for the next reader,
-	// which is a failed read, unless one has been reported already.
-	if (std::fflush(stdin) != 0 && !input_failed) {
+	// in (arith; cat) <file.  It is given back here, not left to the C
+	// library's exit, which a run ended by a signal while it writes (SIGPIPE)
+	// never reaches.  A file whose offset cannot be set back loses the rest
+	// for the next reader, which is a failed read, unless one has been
+	// reported already.
+	if (!give_back_rest() && !input_failed) {
 		complain("chyba pri cteni vstupu", errno);
 		input_failed = true;
 	}
@@ -217,6 +277,6 @@ int main()
 	vyslReal = to_binary32(to_binary32(static_cast<float>(a)) / to_binary32(static_cast<float>(b)));
 	std::printf("%d / %d = %f\n", a, b, printable(vyslReal));
 
-	const bool output_failed = close_output();
+	close_output(output_failed);
 	return output_failed || input_failed ? EXIT_FAILURE : EXIT_SUCCESS;
 }

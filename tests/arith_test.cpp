@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <stdexcept>
@@ -125,11 +126,69 @@ void check_call(bool ok, const char *call)
 }
 
 // The program under test: $ARITH_BIN, so that an installed or packaged build
-// can be tested, or else the one built with the tests.
-const char *arith_path()
+// can be tested, or else the one built with the tests.  A relative path is
+// taken from where ctest was started, which the shell leaves in $PWD: the
+// tests themselves run in their build folder.
+const std::string &arith_path()
 {
-	const char *bin = std::getenv("ARITH_BIN");
-	return bin != nullptr && *bin != '\0' ? bin : ARITH_PATH;
+	static const std::string path = [] {
+		const char *bin = std::getenv("ARITH_BIN");
+		if (bin == nullptr || *bin == '\0')
+			return std::string(ARITH_PATH);
+		if (*bin == '/')
+			return std::string(bin);
+		const char *pwd = std::getenv("PWD");
+		const std::string from = pwd != nullptr && *pwd == '/' ? pwd : "";
+		check(!from.empty() && access((from + "/" + bin).c_str(), X_OK) == 0,
+		      std::string("ARITH_BIN=") + bin + " is relative, and no program is there from $PWD (" +
+		              from + "); give it as an absolute path");
+		return from + "/" + bin;
+	}();
+	return path;
+}
+
+// The first bytes of a file, as many as n, or none if it cannot be read.
+std::string head_of(const std::string &path, std::size_t n)
+{
+	std::string text(n, '\0');
+	std::FILE *f = std::fopen(path.c_str(), "rb");
+	text.resize(f != nullptr ? std::fread(text.data(), 1, n, f) : 0);
+	if (f != nullptr)
+		std::fclose(f);
+	return text;
+}
+
+// Whether the program under test is a Windows one, which wine runs: its file
+// begins with "MZ", or it is a script, a wrapper that runs wine, in which an
+// absolute path names such a file.
+bool windows_program()
+{
+	static const bool windows = [] {
+		const std::string text = head_of(arith_path(), 4096);
+		if (text.starts_with("MZ"))
+			return true;
+		if (!text.starts_with("#!"))
+			return false;
+		constexpr std::string_view separators = " \t\n\"'";
+		for (std::size_t at = 0;
+		     (at = text.find_first_not_of(separators, at)) != std::string::npos;) {
+			const std::size_t end = text.find_first_of(separators, at);
+			const std::string word = text.substr(at, end - at);
+			if (word.starts_with('/') && head_of(word, 2) == "MZ")
+				return true;
+			at = end;
+		}
+		return false;
+	}();
+	return windows;
+}
+
+// The outcome that the program's platform gives, where Windows and POSIX
+// differ: Windows has no SIGPIPE, and its C runtime gives errno values of
+// its own for some failures.
+const Outcome &on_this_platform(const Outcome &posix, const std::optional<Outcome> &windows)
+{
+	return windows_program() && windows ? *windows : posix;
 }
 
 // The two ends of what a stream is connected to: the test's, and the
@@ -298,9 +357,30 @@ int wait_for(const Child &child)
 	return status;
 }
 
-// Why this machine cannot give a stream of kind s, or nothing if it can.
+// Why wine cannot give a Windows program a stream of kind s, or nothing if
+// it can.
+std::string missing_under_wine(Stream s)
+{
+	switch (s) {
+	case Stream::terminal:
+		return "wine makes a terminal a console of its own, which writes control sequences";
+	case Stream::file_that_cannot_seek:
+		return "a seccomp filter would make wine's own seeks fail, not only the program's";
+	case Stream::full_pipe:
+		return "wine waits for room in a full pipe instead of failing the write";
+	case Stream::short_file:
+		return "a file size limit is wine's too, and Windows has no SIGXFSZ";
+	default:
+		return "";
+	}
+}
+
+// Why this machine, or wine for a Windows program, cannot give a stream of
+// kind s, or nothing if it can.
 std::string missing(Stream s)
 {
+	if (windows_program() && !missing_under_wine(s).empty())
+		return missing_under_wine(s);
 	switch (s) {
 	case Stream::full_device:
 		return access("/dev/full", W_OK) == 0 ? "" : "no writable /dev/full";
@@ -487,10 +567,20 @@ Outcome finish(Child &child)
 	return child.got;
 }
 
+// wine now and then fails to start a program at all: nothing on standard
+// output and none of the program's own lines on standard error.  Such a run
+// is made again, twice at most, so that a program that never starts still
+// fails.
 Outcome run_arith(std::string_view input, const Setup &setup = {})
 {
-	Child child = spawn_arith(input, setup);
-	return finish(child);
+	Outcome got;
+	for (int tries = 0; tries < 3; ++tries) {
+		Child child = spawn_arith(input, setup);
+		got = finish(child);
+		if (!windows_program() || !got.out.empty() || got.err.find("arith: ") != std::string::npos)
+			break;
+	}
+	return got;
 }
 
 // Each row of a table becomes a test named after the row, and prints as its
@@ -617,6 +707,17 @@ const InputCase input_cases[] = {
 	{"two_signs", "--5 2", 0, 0},
 	{"sign_at_end", "7 +", 7, 0},
 	{"nul_byte", std::string("\0 7 2", 5), 0, 0},
+	// Each character class at its edges: white space is \t to \r and the
+	// blank, digits 0 to 9, and the signs + and - alone, with , between them.
+	{"backspace_is_not_blank", "\b7 2", 0, 0},
+	{"shift_out_is_not_blank", "\x0e 7 2", 0, 0},
+	{"unit_separator_is_not_blank", "\x1f 7 2", 0, 0},
+	{"slash_is_not_digit", "7/2", 7, 0},
+	{"colon_is_not_digit", "7:2", 7, 0},
+	{"star_is_not_sign", "*3 4", 0, 0},
+	{"comma_is_not_sign", ",3 4", 0, 0},
+	{"full_stop_is_not_sign", ".3 4", 0, 0},
+	{"ctrl_z_is_not_blank", "7\x1a 2", 7, 0},
 	{"no_break_space_is_not_blank", "\u00A07 2", 0, 0},
 	// Digits beyond the 32-bit range saturate, and all of them are consumed.
 	{"just_above_largest", "2147483648 1", int_max, 1},
@@ -640,6 +741,7 @@ struct IoCase {
 	Stream in;
 	Stream out;
 	Outcome expected;
+	std::optional<Outcome> on_windows{};
 };
 
 std::string read_error(int error)
@@ -659,22 +761,34 @@ TEST_P(IoFailure, IsReportedWithStatusOne)
 	const IoCase &c = GetParam();
 	if (const std::string why = missing(c.in) + missing(c.out); !why.empty())
 		GTEST_SKIP() << why;
-	EXPECT_EQ(c.expected, run_arith("7 2\n", {.in = c.in, .out = c.out}));
+	EXPECT_EQ(on_this_platform(c.expected, c.on_windows), run_arith("7 2\n", {.in = c.in, .out = c.out}));
 }
 
 const IoCase io_cases[] = {
 	{"output_to_full_device", Stream::pipe, Stream::full_device, {"", write_error(ENOSPC), 1}},
 	{"output_closed", Stream::pipe, Stream::closed, {"", write_error(EBADF), 1}},
 	{"output_read_only", Stream::pipe, Stream::directory, {"", write_error(EBADF), 1}},
-	{"input_is_directory", Stream::directory, Stream::pipe, {report(0, 0), read_error(EISDIR), 1}},
-	{"input_closed", Stream::closed, Stream::pipe, {report(0, 0), read_error(EBADF), 1}},
+	{"input_is_directory",
+         Stream::directory,
+         Stream::pipe,
+         {report(0, 0), read_error(EISDIR), 1},
+         {{report(0, 0), read_error(EINVAL), 1}}},
+	{"input_closed",
+         Stream::closed,
+         Stream::pipe,
+         {report(0, 0), read_error(EBADF), 1},
+         {{report(0, 0), read_error(EINVAL), 1}}},
 	// The rest of the file, "\n", cannot be given back: the offset stays
         // where the reading ahead left it, and the next reader loses the rest.
 	{"rest_not_given_back",
          Stream::file_that_cannot_seek,
          Stream::pipe,
          {report(7, 2), read_error(EIO), 1, 4}},
-	{"both", Stream::directory, Stream::full_device, {"", write_error(ENOSPC) + read_error(EISDIR), 1}},
+	{"both",
+         Stream::directory,
+         Stream::full_device,
+         {"", write_error(ENOSPC) + read_error(EISDIR), 1},
+         {{"", write_error(ENOSPC) + read_error(EINVAL), 1}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Arith, IoFailure, testing::ValuesIn(io_cases), row_name<IoCase>);
@@ -704,6 +818,8 @@ const LeftoverCase leftover_cases[] = {
 	{"sign_then_blank", "- 5", 0, 0, 1},
 	{"hex_prefix", "0x10", 0, 0, 1},
 	{"at_end", "7 2", 7, 2, 3},
+	{"crlf_lines", "7\r\n2\r\nrest\r\n", 7, 2, 4},
+	{"ctrl_z", "7\x1a 2\r\n", 7, 0, 1},
 	{"megabyte_after_second", "7 2\n" + std::string(1 << 20, 'x'), 7, 2, 3},
 	{"after_many_digits", std::string(100000, '9') + " 2\nrest", int_max, 2, 100002},
 };
@@ -715,6 +831,8 @@ INSTANTIATE_TEST_SUITE_P(Arith, Leftover, testing::ValuesIn(leftover_cases), row
 // results never reaches.
 TEST(Arith, GivesTheRestBackBeforeWriting)
 {
+	if (const std::string why = missing(Stream::short_file); !why.empty())
+		GTEST_SKIP() << why;
 	EXPECT_EQ(Outcome({prompt, "", 128 + SIGXFSZ, 3}),
 	          run_arith("7 2 rest", {.in = Stream::file, .out = Stream::short_file}));
 }
@@ -725,6 +843,7 @@ struct HangUpCase {
 	const char *name;
 	Setup setup;
 	Outcome expected;
+	std::optional<Outcome> on_windows{};
 };
 
 class HangUp : public testing::TestWithParam<HangUpCase> {};
@@ -737,12 +856,17 @@ TEST_P(HangUp, AfterThePrompt)
 	Child child = spawn_arith("7 2\n", c.setup);
 	await_line(child, child.out, child.got.out);
 	close_fd(child.out);
-	EXPECT_EQ(c.expected, finish(child));
+	EXPECT_EQ(on_this_platform(c.expected, c.on_windows), finish(child));
 }
 
+// Windows has no SIGPIPE: the write fails, and its C runtime takes the
+// pipe's closing for an invalid argument.
 const HangUpCase hang_up_cases[] = {
-	{"pipe_ends_by_sigpipe", {}, {prompt, "", 128 + SIGPIPE}},
-	{"pipe_with_sigpipe_ignored", {.sigpipe_ignored = true}, {prompt, write_error(EPIPE), 1}},
+	{"pipe_ends_by_sigpipe", {}, {prompt, "", 128 + SIGPIPE}, {{prompt, write_error(EINVAL), 1}}},
+	{"pipe_with_sigpipe_ignored",
+         {.sigpipe_ignored = true},
+         {prompt, write_error(EPIPE), 1},
+         {{prompt, write_error(EINVAL), 1}}},
 	{"terminal", {.out = Stream::terminal}, {prompt, write_error(EIO), 1}},
 };
 
@@ -760,6 +884,8 @@ TEST(Arith, AsksBeforeItReads)
 // still decides the status, and is reported once.
 TEST(Arith, RemembersAnEarlierWriteFailure)
 {
+	if (const std::string why = missing(Stream::full_pipe); !why.empty())
+		GTEST_SKIP() << why;
 	Child child = spawn_arith("7 2\n", {.out = Stream::full_pipe});
 	await_line(child, child.err, child.got.err);
 	// The program waits for its input, so all there is to read is the filling.
@@ -793,7 +919,8 @@ TEST(Arith, StopsReadingAtAReadError)
 	send_datagram(sender, " 5\n", address_of(child.source));
 	close(sender);
 
-	EXPECT_EQ(Outcome({report(7, 0), read_error(ECONNREFUSED), 1}), finish(child));
+	EXPECT_EQ(Outcome({report(7, 0), read_error(windows_program() ? EINVAL : ECONNREFUSED), 1}),
+	          finish(child));
 }
 
 TEST(Arith, IgnoresArguments)
@@ -801,9 +928,16 @@ TEST(Arith, IgnoresArguments)
 	EXPECT_EQ(success(report(7, 2)), run_arith("7 2\n", {.args = {"--help", "-x", "1"}}));
 }
 
-// Operands of every magnitude against the model; the seed makes a failure
-// repeatable.
-TEST(Arith, AgreesWithTheModel)
+// Operands of every magnitude against the model, 600 pairs from one seed,
+// which makes a failure repeatable.  They are tested in shards of 50, tests
+// of their own that ctest can run side by side, so that none comes near its
+// time limit on a slow machine or emulator.
+constexpr int model_pairs = 600;
+constexpr int shard_size = 50;
+
+class AgreesWithTheModel : public testing::TestWithParam<int> {};
+
+TEST_P(AgreesWithTheModel, OnRandomPairs)
 {
 	constexpr std::uint32_t seed = 20261222;
 	std::mt19937 gen(seed); // NOLINT(cert-msc32-c,cert-msc51-cpp): fixed, so that a failure repeats
@@ -816,19 +950,29 @@ TEST(Arith, AgreesWithTheModel)
 		return static_cast<std::int32_t>(raw);
 	};
 	const std::array<std::string, 5> separators{" ", "\t", "\n", "\r\n", " \v\f "};
+	const int first = GetParam() * shard_size;
 	int failures = 0;
-	for (int i = 0; i < 600 && failures < 5; ++i) {
+	for (int i = 0; i < first + shard_size && failures < 5; ++i) {
 		const std::int32_t a = operand();
 		const std::int32_t b = operand();
 		const std::string input = std::to_string(a) + separators.at(gen() % separators.size()) +
 		                          std::to_string(b) + "\n";
+		if (i < first)
+			continue;
 		const Outcome got = run_arith(input);
 		if (got != success(report(a, b))) {
 			++failures;
-			ADD_FAILURE() << "seed " << seed << ", run " << i << ", input \"" << input << "\""
+			ADD_FAILURE() << "seed " << seed << ", pair " << i << ", input \"" << input << "\""
 				      << "\nwant" << success(report(a, b)) << "\ngot" << got;
 		}
 	}
 }
+
+INSTANTIATE_TEST_SUITE_P(Arith, AgreesWithTheModel, testing::Range(0, model_pairs / shard_size),
+                         [](const testing::TestParamInfo<int> &shard) {
+				 const int first = shard.param * shard_size;
+				 return "pairs_" + std::to_string(first) + "_to_" +
+	                                std::to_string(first + shard_size - 1);
+			 });
 
 } // namespace
