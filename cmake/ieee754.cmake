@@ -33,25 +33,36 @@ if(CMAKE_SCRIPT_MODE_FILE)
 			OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
 		# A program that does not even ask its question does not run here:
 		# one built for another machine, with no emulator named or one
-		# that cannot run it.  Only the configuration's options were
-		# checked then.
+		# that cannot run it or prints nothing.  Only the configuration's
+		# options were checked then.
 		if(NOT status MATCHES "^[0-9]+$" OR NOT out MATCHES "^Zadejte [^\n]*\n")
-			string(REGEX MATCH "^[^\n]*" err "${err}")
-			# A shell that tried the program as a script may quote its bytes.
-			string(REGEX REPLACE "[^ -~]+" "?" err "${err}")
-			message(STATUS "arith: cannot run ${ARITH} here (${status}: ${err}); its IEEE 754 arithmetic "
-				"is checked by the options' names only.  A build for another machine is checked with "
-				"CMAKE_CROSSCOMPILING_EMULATOR set to a command that runs its programs.")
+			if(err MATCHES "^([^\n]+)")
+				# A shell that tried the program as a script may quote its bytes.
+				string(REGEX REPLACE "[^ -~]+" "?" err "${CMAKE_MATCH_1}")
+			else()
+				set(err "nothing on standard error")
+			endif()
+			if(out STREQUAL "")
+				set(out "nothing on standard output")
+			else()
+				set(out "not the question on standard output")
+			endif()
+			message(STATUS "arith: cannot run ${ARITH} here (${status}: ${out}, ${err}); its IEEE 754 "
+				"arithmetic is checked by the options' names only.  A build for another machine is "
+				"checked with CMAKE_CROSSCOMPILING_EMULATOR set to a command that runs its programs.")
 			return()
 		endif()
-		string(REGEX MATCH "[^\n]*\n?$" got "${out}")
-		string(STRIP "${got}" got)
+		set(got "")
+		if(out MATCHES "([^\n]+)\n?$")
+			set(got "${CMAKE_MATCH_1}")
+		endif()
 		if(NOT status EQUAL 0 OR NOT got STREQUAL want)
 			file(REMOVE "${ARITH}")
-			message(FATAL_ERROR "arith needs IEEE 754 arithmetic, and the program built with these "
-				"compiler settings prints \"${got}\" (status ${status}) where IEEE 754 gives \"${want}\". "
-				"Build it without -ffast-math or the part of it that the compiler, its wrapper "
-				"or its configuration adds.")
+			message(FATAL_ERROR "arith needs IEEE 754 arithmetic: for the input \"${input}\" the program "
+				"built here prints \"${got}\" (status ${status}) where IEEE 754 gives \"${want}\".  "
+				"It has been removed.  An option that changes floating-point semantics, given by "
+				"the flags, a compiler wrapper or the compiler's configuration, or a fault in the code "
+				"is the cause.")
 		endif()
 	endforeach()
 	return()
@@ -73,18 +84,39 @@ function(arith_require_ieee754 target)
 	separate_arguments(words UNIX_COMMAND "${flags}")
 	get_target_property(options ${target} COMPILE_OPTIONS)
 	get_target_property(link_options ${target} LINK_OPTIONS)
-	set(found)
-	foreach(word IN LISTS words options link_options)
+	# The options come from CMake's flags or, in the package configuration,
+	# from dpkg-buildflags, which the target's own options hold.
+	set(from_flags)
+	set(from_target)
+	foreach(word IN LISTS words)
 		if(word IN_LIST ARITH_UNSAFE_MATH_OPTIONS)
-			list(APPEND found ${word})
+			list(APPEND from_flags ${word})
 		endif()
 	endforeach()
-	if(found)
-		list(REMOVE_DUPLICATES found)
-		list(JOIN found " " found)
-		message(FATAL_ERROR "arith needs IEEE 754 arithmetic: drop ${found} from the compiler and linker "
-			"flags (CMAKE_CXX_FLAGS or CXXFLAGS, CMAKE_EXE_LINKER_FLAGS or LDFLAGS, or their "
-			"_<CONFIG> forms)")
+	foreach(word IN LISTS options link_options)
+		if(word IN_LIST ARITH_UNSAFE_MATH_OPTIONS)
+			list(APPEND from_target ${word})
+		endif()
+	endforeach()
+	set(where)
+	if(from_flags)
+		list(REMOVE_DUPLICATES from_flags)
+		list(JOIN from_flags " " from_flags)
+		string(APPEND where "${from_flags} from the compiler and linker flags (CMAKE_CXX_FLAGS or "
+			"CXXFLAGS, CMAKE_EXE_LINKER_FLAGS or LDFLAGS, or their _<CONFIG> forms)")
+	endif()
+	if(from_flags AND from_target)
+		string(APPEND where ", and ")
+	endif()
+	if(from_target)
+		list(REMOVE_DUPLICATES from_target)
+		list(JOIN from_target " " from_target)
+		string(APPEND where "${from_target} from the flags of dpkg-buildflags (DEB_CXXFLAGS_APPEND "
+			"or DEB_CXXFLAGS_SET, DEB_LDFLAGS_APPEND or DEB_LDFLAGS_SET, their _MAINT_ forms, "
+			"DEB_BUILD_OPTIONS, DEB_BUILD_MAINT_OPTIONS or /etc/dpkg/buildflags.conf)")
+	endif()
+	if(where)
+		message(FATAL_ERROR "arith needs IEEE 754 arithmetic: drop ${where}")
 	endif()
 
 	add_custom_command(TARGET ${target} POST_BUILD

@@ -25,6 +25,15 @@ if(ARITH_DEB)
 		set(deb_LDFLAGS -Wl,-z,relro -Wl,-z,now)
 	endif()
 	target_compile_options(arith PRIVATE ${deb_CPPFLAGS} ${deb_CXXFLAGS})
+	# Nor any trace of the build folder, which the compiler runs in, so
+	# that a build out of the source tree, or in a folder of any name,
+	# makes the same program.  Given last, this map wins over the source
+	# folder's where both match, as for a build folder inside the sources.
+	include(CheckCXXCompilerFlag)
+	check_cxx_compiler_flag(-ffile-prefix-map=a=b ARITH_HAS_FILE_PREFIX_MAP)
+	if(ARITH_HAS_FILE_PREFIX_MAP)
+		target_compile_options(arith PRIVATE -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)
+	endif()
 	target_link_options(arith PRIVATE ${deb_LDFLAGS})
 	include(CheckPIESupported)
 	check_pie_supported()
