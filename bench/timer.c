@@ -6,7 +6,8 @@
  * usage: timer ROUNDS INPUT PROGRAM... (the last one is the reference)
  * prints, for each program: its path, the median time of a run in
  * microseconds, and the median over the rounds of its time divided by the
- * reference's time in the same round.
+ * reference's time in the same round.  A run that does not exit 0 stops it
+ * with a message and status 1.
  */
 #define _POSIX_C_SOURCE 200809L
 
@@ -38,9 +39,20 @@ static double run_once(const char *program, const char *input)
 		perror(program);
 		exit(1);
 	}
-	waitpid(pid, &status, 0);
+	if (waitpid(pid, &status, 0) != pid) {
+		perror("waitpid");
+		exit(1);
+	}
 	clock_gettime(CLOCK_MONOTONIC, &end);
 	posix_spawn_file_actions_destroy(&actions);
+	/* A run that fails is no measurement of the program's work. */
+	if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+		if (WIFSIGNALED(status))
+			fprintf(stderr, "timer: %s was ended by signal %d\n", program, WTERMSIG(status));
+		else
+			fprintf(stderr, "timer: %s exited with status %d\n", program, WEXITSTATUS(status));
+		exit(1);
+	}
 	return (double)(end.tv_sec - start.tv_sec) * 1e6 + (double)(end.tv_nsec - start.tv_nsec) / 1e3;
 }
 
