@@ -29,8 +29,13 @@ if(CMAKE_SCRIPT_MODE_FILE)
 		list(GET case 0 input)
 		list(GET case 1 want)
 		file(WRITE "${WORK}/ieee754-input" "${input}\n")
+		# Files, not pipes, for the output: an emulator may leave processes
+		# of its own behind it that hold them open, as wine leaves its
+		# services when a run starts them.
 		execute_process(COMMAND ${EMULATOR} "${ARITH}" INPUT_FILE "${WORK}/ieee754-input"
-			OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+			OUTPUT_FILE "${WORK}/ieee754-output" ERROR_FILE "${WORK}/ieee754-error" RESULT_VARIABLE status)
+		file(READ "${WORK}/ieee754-output" out)
+		file(READ "${WORK}/ieee754-error" err)
 		# A program that does not even ask its question does not run here:
 		# one built for another machine, with no emulator named or one
 		# that cannot run it or prints nothing.  Only the configuration's

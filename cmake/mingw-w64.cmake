@@ -1,7 +1,7 @@
 # A toolchain file for 64-bit Windows, cross-built with Debian's MinGW-w64
 # (g++-mingw-w64-x86-64).  Programs built with it run here under wine
-# (Debian's wine, 64-bit), which is what the build's IEEE 754 check and the
-# suite use; WINEDEBUG=-all keeps wine's own notes off standard error.
+# (Debian's wine, 64-bit), by way of wine-run, which is what the build's
+# IEEE 754 check and the suite use.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++)
@@ -11,4 +11,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR env WINEDEBUG=-all wine)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run)

@@ -108,8 +108,9 @@ struct Child {
 	int in = -1;            // the test's ends of the pipes, -1 where there is none
 	int out = -1;
 	int err = -1;
-	int source = -1; // the test's copy of an input file or socket
-	int sink = -1;   // and of an output file
+	int source = -1;             // the test's copy of an input file or socket
+	int sink = -1;               // and of an output file
+	std::optional<int> status{}; // once the program has ended
 	Outcome got;
 };
 
@@ -346,15 +347,25 @@ int time_left(const Child &child)
 	return static_cast<int>(left.count());
 }
 
-// The status of the program once it has ended, by its deadline at most.
-int wait_for(const Child &child)
+// Whether the program has ended, keeping its status if so.
+bool has_ended(Child &child)
 {
 	int status = 0;
-	pid_t ended = 0;
-	while ((ended = waitpid(child.pid, &status, WNOHANG)) == 0 && time_left(child) > 0)
+	if (!child.status) {
+		const pid_t ended = waitpid(child.pid, &status, WNOHANG);
+		check_call(ended >= 0, "waitpid");
+		if (ended == child.pid)
+			child.status = status;
+	}
+	return child.status.has_value();
+}
+
+// The status of the program once it has ended, by its deadline at most.
+int wait_for(Child &child)
+{
+	while (!has_ended(child) && time_left(child) > 0)
 		std::this_thread::sleep_for(std::chrono::microseconds(100));
-	check_call(ended == child.pid, "waitpid");
-	return status;
+	return *child.status;
 }
 
 // Why wine cannot give a Windows program a stream of kind s, or nothing if
@@ -531,6 +542,14 @@ void await_line(const Child &child, int fd, std::string &to)
 	}
 }
 
+// Takes what is in a pipe now, and closes it.
+void drain_now(int &fd, std::string &to)
+{
+	for (pollfd p{fd, POLLIN, 0}; fd >= 0 && poll(&p, 1, 0) == 1 && drain(fd, to);) {
+	}
+	close_fd(fd);
+}
+
 // Feeds the input while collecting both outputs, so that neither side can
 // block the other whatever the sizes, then waits for the program to end.
 Outcome finish(Child &child)
@@ -538,16 +557,25 @@ Outcome finish(Child &child)
 	if (child.in >= 0 && child.input.empty())
 		close_fd(child.in);
 	while (child.in >= 0 || child.out >= 0 || child.err >= 0) {
-		// poll passes over the negative descriptors of closed streams.
+		// poll passes over the negative descriptors of closed streams.  It
+		// waits a little at a time, to see when the program has ended.
 		std::array<pollfd, 3> fds{
 			{{child.in, POLLOUT, 0}, {child.out, POLLIN, 0}, {child.err, POLLIN, 0}}};
-		check_call(poll(fds.data(), fds.size(), time_left(child)) >= 0, "poll");
+		check_call(poll(fds.data(), fds.size(), std::min(time_left(child), 100)) >= 0, "poll");
 		if (fds[0].revents != 0 && !feed(child))
 			close_fd(child.in);
 		if (fds[1].revents != 0 && !drain(child.out, child.got.out))
 			close_fd(child.out);
 		if (fds[2].revents != 0 && !drain(child.err, child.got.err))
 			close_fd(child.err);
+		// Once the program has ended, all it wrote is in the pipes, even if
+		// something that it started holds them open still, as wine's
+		// services do when a run of a Windows program starts them.
+		if (has_ended(child)) {
+			close_fd(child.in);
+			drain_now(child.out, child.got.out);
+			drain_now(child.err, child.got.err);
+		}
 	}
 	// The streams are closed, but the program may not have ended yet.
 	const int status = wait_for(child);
