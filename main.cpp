@@ -123,25 +123,28 @@ static bool give_back_rest()
 // should begin, and it is put back for the next reader.  Where c is the end
 // of the input because a read failed, the failure is reported here, while
 // errno still holds its reason: every read that ends a number passes here.
-static void stop_at(int c)
+// failed is the run's own record of it.
+static void stop_at(int c, bool &failed)
 {
-	if (c != EOF)
+	if (c != EOF) {
 		std::ungetc(c, stdin);
-	else if (std::ferror(stdin) != 0)
+	} else if (std::ferror(stdin) != 0) {
 		complain("chyba pri cteni vstupu", errno);
+		failed = true;
+	}
 }
 
 // Reads one decimal integer as "%d" would: white space, an optional sign, then
 // digits up to the first character that is not one, which is put back.  Unlike
 // scanf, digits beyond the 32-bit range are defined: the value saturates and
 // the rest of the digits is still consumed.  Returns false, leaving n alone,
-// when no integer is there.
-static bool read_int(std::int32_t &n)
+// when no integer is there; failed records a failed read.
+static bool read_int(std::int32_t &n, bool &failed)
 {
 	// The stream's error indicator does not stop the C library from reading
 	// again, and text that arrives after a failure must not become a number:
 	// like scanf, reading ends at the first failure.
-	if (std::ferror(stdin) != 0)
+	if (failed)
 		return false;
 
 	int c = next_char();
@@ -152,7 +155,7 @@ static bool read_int(std::int32_t &n)
 	if (c == '-' || c == '+')
 		c = next_char();
 	if (!is_digit(c)) {
-		stop_at(c);
+		stop_at(c, failed);
 		return false;
 	}
 
@@ -164,7 +167,7 @@ static bool read_int(std::int32_t &n)
 		if (magnitude > limit)
 			magnitude = limit;
 	}
-	stop_at(c);
+	stop_at(c, failed);
 
 	const auto value = static_cast<std::int64_t>(magnitude);
 	n = static_cast<std::int32_t>(negative ? -value : value);
@@ -251,9 +254,8 @@ int main()
 	flush_output(output_failed);
 
 	// An operand that the input does not supply stays 0.
-	if (read_int(a))
-		read_int(b);
-	input_failed = std::ferror(stdin) != 0;
+	if (read_int(a, input_failed))
+		read_int(b, input_failed);
 	// What follows the numbers is left for whoever reads the input next, as
 	// in (arith; cat) <file.  It is given back here, not left to the C
 	// library's exit, which a run ended by a signal while it writes (SIGPIPE)
