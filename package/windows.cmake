@@ -42,6 +42,8 @@ set(CPACK_PACKAGE_VENDOR "arith maintainers")
 set(CPACK_PACKAGE_FILE_NAME arith-${PROJECT_VERSION}-win${bits})
 set(CPACK_GENERATOR ZIP)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-set(CPACK_STRIP_FILES ON)
+# Stripped by package/zip.cmake, where SOURCE_DATE_EPOCH is set: strip
+# stamps a Windows program with the time it runs otherwise.
+set(CPACK_ARITH_STRIP "${CMAKE_STRIP}")
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/zip.cmake)
 include(CPack)

@@ -5,6 +5,8 @@
 # Here every file is 0644, the program 0755, every time SOURCE_DATE_EPOCH
 # (from the changelog's top entry unless the environment of cpack sets it),
 # written in UTC; the members go in by name, with no owner or extra times.
+# The program is stripped here too, since strip stamps the header of a
+# Windows program with SOURCE_DATE_EPOCH or, without it, the time it runs.
 find_program(ARITH_INFO_ZIP zip REQUIRED)
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
 	if(NOT CPACK_ARITH_SOURCE_DATE_EPOCH)
@@ -21,6 +23,8 @@ foreach(zip IN LISTS CPACK_PACKAGE_FILES)
 	list(SORT files)
 	foreach(file IN LISTS files)
 		if(file MATCHES "\\.exe$")
+			execute_process(COMMAND "${CPACK_ARITH_STRIP}" --strip-all "${tree}/${file}"
+				COMMAND_ERROR_IS_FATAL ANY)
 			file(CHMOD "${tree}/${file}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
 				GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 		else()
