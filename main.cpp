@@ -213,7 +213,8 @@ static double printable(float x)
 }
 
 // Sends what standard output holds, and reports a write that failed here or
-// earlier, inside a printf, as a C library may write there.  failed is the
+// earlier, inside printf: Windows' C library writes there, at each newline,
+// whatever the buffering, and then has nothing left to flush.  failed is the
 // run's own record of a reported failure, so that a run says so once.
 static void flush_output(bool &failed)
 {
@@ -223,12 +224,13 @@ static void flush_output(bool &failed)
 	}
 }
 
-// Closes standard output.  Closing, not only flushing, also catches a write
+// Closes standard output, and reports a write that failed in the closing or,
+// as above, inside printf.  Closing, not only flushing, also catches a write
 // error that the system reports only when the file is closed.
 static void close_output(bool &failed)
 {
-	const bool failed_inside_printf = std::ferror(stdout) != 0;
-	if ((std::fclose(stdout) != 0 || failed_inside_printf) && !failed) {
+	const bool failed_before = std::ferror(stdout) != 0;
+	if ((std::fclose(stdout) != 0 || failed_before) && !failed) {
 		complain("chyba pri zapisu vystupu", errno);
 		failed = true;
 	}
