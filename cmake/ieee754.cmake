@@ -73,6 +73,20 @@ if(CMAKE_SCRIPT_MODE_FILE)
 	return()
 endif()
 
+# Sets out to those of the words that are options changing IEEE 754
+# semantics, each once, separated by blanks.
+function(arith_unsafe_math_options out)
+	set(found)
+	foreach(word IN LISTS ARGN)
+		if(word IN_LIST ARITH_UNSAFE_MATH_OPTIONS)
+			list(APPEND found ${word})
+		endif()
+	endforeach()
+	list(REMOVE_DUPLICATES found)
+	list(JOIN found " " found)
+	set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
 function(arith_require_ieee754 target)
 	# Linked with -ffast-math, a program also starts with the floating-point
 	# unit set to flush subnormal numbers to zero.
@@ -91,22 +105,10 @@ function(arith_require_ieee754 target)
 	get_target_property(link_options ${target} LINK_OPTIONS)
 	# The options come from CMake's flags or, in the package configuration,
 	# from dpkg-buildflags, which the target's own options hold.
-	set(from_flags)
-	set(from_target)
-	foreach(word IN LISTS words)
-		if(word IN_LIST ARITH_UNSAFE_MATH_OPTIONS)
-			list(APPEND from_flags ${word})
-		endif()
-	endforeach()
-	foreach(word IN LISTS options link_options)
-		if(word IN_LIST ARITH_UNSAFE_MATH_OPTIONS)
-			list(APPEND from_target ${word})
-		endif()
-	endforeach()
+	arith_unsafe_math_options(from_flags ${words})
+	arith_unsafe_math_options(from_target ${options} ${link_options})
 	set(where)
 	if(from_flags)
-		list(REMOVE_DUPLICATES from_flags)
-		list(JOIN from_flags " " from_flags)
 		string(APPEND where "${from_flags} from the compiler and linker flags (CMAKE_CXX_FLAGS or "
 			"CXXFLAGS, CMAKE_EXE_LINKER_FLAGS or LDFLAGS, or their _<CONFIG> forms)")
 	endif()
@@ -114,8 +116,6 @@ function(arith_require_ieee754 target)
 		string(APPEND where ", and ")
 	endif()
 	if(from_target)
-		list(REMOVE_DUPLICATES from_target)
-		list(JOIN from_target " " from_target)
 		string(APPEND where "${from_target} from the flags of dpkg-buildflags (DEB_CXXFLAGS_APPEND "
 			"or DEB_CXXFLAGS_SET, DEB_LDFLAGS_APPEND or DEB_LDFLAGS_SET, their _MAINT_ forms, "
 			"DEB_BUILD_OPTIONS, DEB_BUILD_MAINT_OPTIONS or /etc/dpkg/buildflags.conf)")

@@ -390,8 +390,8 @@ std::string missing_under_wine(Stream s)
 // kind s, or nothing if it can.
 std::string missing(Stream s)
 {
-	if (windows_program() && !missing_under_wine(s).empty())
-		return missing_under_wine(s);
+	if (std::string why = windows_program() ? missing_under_wine(s) : ""; !why.empty())
+		return why;
 	switch (s) {
 	case Stream::full_device:
 		return access("/dev/full", W_OK) == 0 ? "" : "no writable /dev/full";
