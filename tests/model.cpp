@@ -72,10 +72,11 @@ std::string quotient_text(std::int32_t a, std::int32_t b)
 			millionths = whole + ((rest > half || (rest == half && (whole & 1) != 0)) ? 1 : 0);
 		}
 	}
-	std::array<char, 32> frac{};
-	std::snprintf(frac.data(), frac.size(), "%06llu",
+	std::array<char, 32> text{};
+	std::snprintf(text.data(), text.size(), "%s%llu.%06llu", (bits >> 31) != 0 ? "-" : "",
+	              static_cast<unsigned long long>(millionths / 1000000),
 	              static_cast<unsigned long long>(millionths % 1000000));
-	return ((bits >> 31) != 0 ? "-" : "") + std::to_string(millionths / 1000000) + "." + frac.data();
+	return text.data();
 }
 
 } // namespace
