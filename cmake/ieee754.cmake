@@ -116,9 +116,9 @@ function(arith_require_ieee754 target)
 		string(APPEND where ", and ")
 	endif()
 	if(from_target)
-		string(APPEND where "${from_target} from the flags of dpkg-buildflags (DEB_CXXFLAGS_APPEND "
-			"or DEB_CXXFLAGS_SET, DEB_LDFLAGS_APPEND or DEB_LDFLAGS_SET, their _MAINT_ forms, "
-			"DEB_BUILD_OPTIONS, DEB_BUILD_MAINT_OPTIONS or /etc/dpkg/buildflags.conf)")
+		string(APPEND where "${from_target} from the flags of dpkg-buildflags (DEB_CPPFLAGS_, "
+			"DEB_CXXFLAGS_ or DEB_LDFLAGS_ with SET or APPEND, their _MAINT_ forms, "
+			"/etc/dpkg/buildflags.conf or ~/.config/dpkg/buildflags.conf)")
 	endif()
 	if(where)
 		message(FATAL_ERROR "arith needs IEEE 754 arithmetic: drop ${where}")

@@ -9,11 +9,15 @@
 if(ARITH_DEB)
 	find_program(ARITH_DPKG_BUILDFLAGS dpkg-buildflags)
 	if(ARITH_DPKG_BUILDFLAGS)
+		# All of the hardening, and then whatever the builder asks for
+		# (optimize=+lto, hardening=-pie, ...), which dpkg-buildflags lets
+		# win where the two disagree.
+		string(STRIP "hardening=+all $ENV{DEB_BUILD_MAINT_OPTIONS}" maint_options)
 		foreach(kind IN ITEMS CPPFLAGS CXXFLAGS LDFLAGS)
 			# Run from the source folder, so that its file-prefix map
 			# leaves no build path in the binary.
 			execute_process(
-				COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+				COMMAND ${CMAKE_COMMAND} -E env "DEB_BUILD_MAINT_OPTIONS=${maint_options}"
 					${ARITH_DPKG_BUILDFLAGS} --get ${kind}
 				WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
 				OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
@@ -24,7 +28,16 @@ if(ARITH_DEB)
 		set(deb_CXXFLAGS -g -O2 -fstack-protector-strong -Wformat -Werror=format-security)
 		set(deb_LDFLAGS -Wl,-z,relro -Wl,-z,now)
 	endif()
-	target_compile_options(arith PRIVATE ${deb_CPPFLAGS} ${deb_CXXFLAGS})
+	# dpkg-buildpackage exports the same flags as CXXFLAGS and LDFLAGS,
+	# which CMake has taken into its own: those are not given twice.
+	string(TOUPPER "${CMAKE_BUILD_TYPE}" type)
+	separate_arguments(have_compile UNIX_COMMAND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${type}}")
+	separate_arguments(have_link UNIX_COMMAND "${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${type}}")
+	foreach(flag IN LISTS deb_CPPFLAGS deb_CXXFLAGS)
+		if(NOT flag IN_LIST have_compile)
+			target_compile_options(arith PRIVATE ${flag})
+		endif()
+	endforeach()
 	# Nor any trace of the build folder, which the compiler runs in, so
 	# that a build out of the source tree, or in a folder of any name,
 	# makes the same program.  Given last, this map wins over the source
@@ -34,15 +47,22 @@ if(ARITH_DEB)
 	if(ARITH_HAS_FILE_PREFIX_MAP)
 		target_compile_options(arith PRIVATE -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)
 	endif()
-	target_link_options(arith PRIVATE ${deb_LDFLAGS})
+	foreach(flag IN LISTS deb_LDFLAGS)
+		if(NOT flag IN_LIST have_link)
+			target_link_options(arith PRIVATE ${flag})
+		endif()
+	endforeach()
 	include(CheckPIESupported)
 	check_pie_supported()
 	set_target_properties(arith PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
-	# Strip as dh_strip does, which also drops the compiler's notes.
-	install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
-		--remove-section=.note \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/arith\"
-		COMMAND_ERROR_IS_FATAL ANY)")
+	# Where the install strips (cpack, cmake --install --strip), strip as
+	# dh_strip does, which also drops the compiler's notes.  A plain install
+	# keeps the debug information, for a distribution's own packaging.
+	install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+		execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+			\"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/arith\" COMMAND_ERROR_IS_FATAL ANY)
+	endif()")
 
 	file(STRINGS package/changelog top LIMIT_COUNT 1)
 	if(NOT top MATCHES "^arith \\(${PROJECT_VERSION}\\) ")
