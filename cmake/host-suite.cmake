@@ -4,7 +4,7 @@
 # (host-suite/).  It tests the cross-built program through the emulator
 # that CMAKE_CROSSCOMPILING_EMULATOR names, by way of a wrapper, run, beside
 # the program, or directly where there is none (an i386 program on amd64).
-# ctest here runs the suite's tests as its own.
+# ctest here runs the suite as one test.
 
 if(CMAKE_CROSSCOMPILING_EMULATOR)
 	set(words)
@@ -30,5 +30,8 @@ ExternalProject_Add(host_suite
 	BUILD_ALWAYS ON
 	INSTALL_COMMAND ""
 	DEPENDS arith)
-set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
-	"${PROJECT_BINARY_DIR}/host-suite/tests/arith_test[1]_include.cmake")
+# The suite's own ctest runs its tests, as many at a time as
+# CTEST_PARALLEL_LEVEL says, and shows the output of those that fail.
+add_test(NAME host_suite
+	COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${PROJECT_BINARY_DIR}/host-suite --output-on-failure
+		--no-tests=error)
