@@ -18,26 +18,20 @@
 
 static_assert(std::numeric_limits<float>::is_iec559, "float must be IEEE 754 binary32");
 
-// The quotient must be the binary32 division of two binary32 values.  Where
-// float arithmetic is evaluated in a wider format (FLT_EVAL_METHOD 1 or 2, as
-// on the x87 unit of i386), a value is rounded to binary32 only when it is
-// stored, so the operands and the quotient go through to_binary32.  The
-// quotient is then rounded twice, to the wide format and to binary32, and
-// that still gives the correctly rounded binary32 quotient of two binary32
-// values when the wide format has at least 2 * 24 + 2 bits of significand.
-// A narrower or unknown evaluation format could print wrong digits, and is
-// refused.
+// The quotient is the binary32 division of two binary32 values.  Where float
+// arithmetic is evaluated wider (FLT_EVAL_METHOD 1 or 2: the x87 unit of
+// i386), to_binary32 rounds each value by storing it; the quotient, rounded
+// to the wide format and then to binary32, is still the correctly rounded
+// one when the wide format has at least 2 * 24 + 2 bits.  A narrower or
+// unknown format could print wrong digits.
 static_assert(FLT_EVAL_METHOD == 0 || (FLT_EVAL_METHOD == 1 && DBL_MANT_DIG >= 2 * FLT_MANT_DIG + 2) ||
                       (FLT_EVAL_METHOD == 2 && LDBL_MANT_DIG >= 2 * FLT_MANT_DIG + 2),
               "float arithmetic must be evaluated in float, or in a format of at least 50 bits");
 
-// Options that let the compiler assume away NaNs, infinities, signed zeros or
-// exact division (-ffast-math and its parts) change what the program prints:
-// 0 / 0 comes out as "-nan".  g++ defines these macros for each such option
-// it has; clang++ defines only the first two, for -ffast-math and
-// -ffinite-math-only, so the build files also refuse the options by name and
-// run every build, once linked, on inputs whose results they change.  A name
-// that is no macro counts as 0 in #if.
+// -ffast-math and its parts change what is printed (0 / 0 as "-nan").  g++
+// defines these macros for each such option, clang++ only the first two, so
+// the build files also refuse the options by name and run every build on
+// inputs whose results they change.  A name that is no macro is 0 in #if.
 #if __FAST_MATH__ || __FINITE_MATH_ONLY__ || __NO_SIGNED_ZEROS__ || __RECIPROCAL_MATH__
 #error "arith needs IEEE 754 arithmetic: build it without -ffast-math or any of its parts"
 #endif
@@ -47,8 +41,9 @@ static void complain(const char *what, int error)
 	std::fprintf(stderr, "arith: %s: %s\n", what, std::strerror(error));
 }
 
-// The six white-space characters of the C locale.  Tested by hand rather than
-// with isspace so that no locale can ever change what separates the numbers.
+// The six white-space characters of the input's syntax, compared directly:
+// isspace gives the same six in the C locale, which the program never
+// leaves, but through a table lookup for every character read.
 static bool is_blank(int c)
 {
 	return c == ' ' || (c >= '\t' && c <= '\r');
@@ -74,22 +69,29 @@ static int next_char()
 	return _getc_nolock(stdin);
 }
 
-// Binary mode: a line ends in "\n" alone, as everywhere, and the C runtime
-// neither adds a carriage return to the output nor takes away the input's
-// carriage returns, or a Ctrl-Z, which the reader treats as it treats any
-// character.  A stream that is not open stays as it is, and its failure
-// shows when it is used.
+// Binary mode, so that the bytes are those of POSIX systems: the C runtime
+// adds no carriage return to the output and takes none, nor a Ctrl-Z, from
+// the input of a file or a pipe.  (A console ends the input at a line that
+// begins with Ctrl-Z in any mode.)  A stream that is not open has a negative
+// descriptor, which _setmode must not be given; its failure shows when it
+// is used.
+static void binary_mode(std::FILE *stream)
+{
+	if (const int fd = _fileno(stream); fd >= 0)
+		_setmode(fd, _O_BINARY);
+}
+
 static void set_up_streams()
 {
-	_setmode(_fileno(stdin), _O_BINARY);
-	_setmode(_fileno(stdout), _O_BINARY);
-	_setmode(_fileno(stderr), _O_BINARY);
+	binary_mode(stdin);
+	binary_mode(stdout);
+	binary_mode(stderr);
 	std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
 }
 
-// The C runtime's fflush(stdin) throws away what it has read ahead, so the
-// file offset is set back by hand, to where the stream stands.  Only a file
-// on disk has an offset to set; a pipe or a console has nothing to give.
+// Flushing stdin does not set a file's offset back on Windows, so it is set
+// by hand, to where the stream stands.  Only a file on disk has an offset;
+// a pipe or a console has nothing to give back.
 static bool give_back_rest()
 {
 	const int fd = _fileno(stdin);
@@ -111,19 +113,17 @@ static void set_up_streams()
 }
 
 // On a seekable input, flushing sets the file offset back to just after the
-// last character used.  A pipe cannot take back what was read ahead, and the
-// C library does not count that as a failure.
+// last character used, as POSIX has it.  A pipe cannot take back what was
+// read ahead, and glibc does not count that as a failure.
 static bool give_back_rest()
 {
 	return std::fflush(stdin) == 0;
 }
 #endif
 
-// Reading stops at c, the character after a number or what stands where one
-// should begin, and it is put back for the next reader.  Where c is the end
-// of the input because a read failed, the failure is reported here, while
-// errno still holds its reason: every read that ends a number passes here.
-// failed is the run's own record of it.
+// Reading stops at c, which is put back for the next reader.  Every read
+// that ends a number passes here, so a failed read is reported here, while
+// errno still holds its reason; failed is the run's own record of it.
 static void stop_at(int c, bool &failed)
 {
 	if (c != EOF) {
@@ -213,8 +213,9 @@ static double printable(float x)
 }
 
 // Sends what standard output holds, and reports a write that failed here or
-// earlier, inside printf: Windows' C library writes there, at each newline,
-// whatever the buffering, and then has nothing left to flush.  failed is the
+// earlier, inside printf: a C library writes there when its buffer is full,
+// wine's msvcrt at every newline, and the stream's error indicator keeps
+// the failure for a flush that has nothing left to write.  failed is the
 // run's own record of a reported failure, so that a run says so once.
 static void flush_output(bool &failed)
 {
@@ -225,8 +226,8 @@ static void flush_output(bool &failed)
 }
 
 // Closes standard output, and reports a write that failed in the closing or,
-// as above, inside printf.  Closing, not only flushing, also catches a write
-// error that the system reports only when the file is closed.
+// as above, inside printf.  Closing also catches a write error that the
+// system reports only when the file is closed.
 static void close_output(bool &failed)
 {
 	const bool failed_before = std::ferror(stdout) != 0;
@@ -246,8 +247,9 @@ int main()
 	bool output_failed = false;
 	bool input_failed = false;
 
-	// Buffer the whole run, also at a terminal, so that the report leaves in
-	// one write.
+	// Fully buffered, also at a terminal: with glibc the run makes two
+	// writes, the prompt and then the report.  (wine's msvcrt writes at
+	// every newline whatever the buffering.)
 	set_up_streams();
 
 	std::printf("Zadejte dve cela cisla a a b oddelena mezerou:\n");
@@ -258,12 +260,10 @@ int main()
 	// An operand that the input does not supply stays 0.
 	if (read_int(a, input_failed))
 		read_int(b, input_failed);
-	// What follows the numbers is left for whoever reads the input next, as
-	// in (arith; cat) <file.  It is given back here, not left to the C
-	// library's exit, which a run ended by a signal while it writes (SIGPIPE)
-	// never reaches.  A file whose offset cannot be set back loses the rest
-	// for the next reader, which is a failed read, unless one has been
-	// reported already.
+	// What follows the numbers is left for the next reader, as in
+	// (arith; cat) <file: given back now, since a run that a signal ends
+	// while it writes never reaches the C library's exit.  A rest that cannot
+	// be given back is lost to that reader, which is a failed read.
 	if (!give_back_rest() && !input_failed) {
 		complain("chyba pri cteni vstupu", errno);
 		input_failed = true;

@@ -10,14 +10,17 @@
 # in KiB rounded up and 1 for each directory, the top one among them, or
 # other entry: CPack adds up the sizes of directories too, which differ
 # from one file system to another (4096 on ext4, 40 or so on tmpfs).
+# CPack's own .deb is removed first, so that whatever fails here, no
+# package is left under the release name.
 find_program(ARITH_DPKG_DEB dpkg-deb REQUIRED)
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
 	set(ENV{SOURCE_DATE_EPOCH} "${CPACK_ARITH_SOURCE_DATE_EPOCH}")
 endif()
 foreach(deb IN LISTS CPACK_PACKAGE_FILES)
 	set(tree "${CPACK_TOPLEVEL_DIRECTORY}/reproducible")
-	file(REMOVE_RECURSE "${tree}")
+	file(REMOVE_RECURSE "${tree}" "${tree}.deb")
 	execute_process(COMMAND "${ARITH_DPKG_DEB}" --raw-extract "${deb}" "${tree}" COMMAND_ERROR_IS_FATAL ANY)
+	file(REMOVE "${deb}")
 	file(GLOB_RECURSE files LIST_DIRECTORIES true "${tree}/*")
 	set(kib 1)
 	foreach(file IN LISTS files)
@@ -43,7 +46,8 @@ foreach(deb IN LISTS CPACK_PACKAGE_FILES)
 	endforeach()
 	file(CHMOD "${tree}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
 		WORLD_READ WORLD_EXECUTE)
-	execute_process(COMMAND "${ARITH_DPKG_DEB}" --root-owner-group -Zgzip -z9 --build "${tree}" "${deb}"
+	execute_process(COMMAND "${ARITH_DPKG_DEB}" --root-owner-group -Zgzip -z9 --build "${tree}" "${tree}.deb"
 		OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+	file(RENAME "${tree}.deb" "${deb}")
 	file(REMOVE_RECURSE "${tree}")
 endforeach()

@@ -5,26 +5,30 @@
 # Here every file is 0644, the program 0755, every time SOURCE_DATE_EPOCH
 # (from the changelog's top entry unless the environment of cpack sets it),
 # written in UTC; the members go in by name, with no owner or extra times.
-# The program is stripped here too, since strip stamps the header of a
-# Windows program with SOURCE_DATE_EPOCH or, without it, the time it runs.
-find_program(ARITH_INFO_ZIP zip REQUIRED)
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-	if(NOT CPACK_ARITH_SOURCE_DATE_EPOCH)
-		message(FATAL_ERROR "arith: the zip takes its times from SOURCE_DATE_EPOCH, or from "
-			"package/changelog with dpkg-parsechangelog (Debian: apt-get install dpkg-dev)")
-	endif()
-	set(ENV{SOURCE_DATE_EPOCH} "${CPACK_ARITH_SOURCE_DATE_EPOCH}")
-endif()
+# CPack's own zip is removed first, so that whatever fails here, and
+# whatever CPack says then, no zip is left under the release name.
 foreach(zip IN LISTS CPACK_PACKAGE_FILES)
 	set(tree "${CPACK_TOPLEVEL_DIRECTORY}/reproducible")
-	file(REMOVE_RECURSE "${tree}")
+	file(REMOVE_RECURSE "${tree}" "${tree}.zip")
 	file(ARCHIVE_EXTRACT INPUT "${zip}" DESTINATION "${tree}")
+	file(REMOVE "${zip}")
+
+	if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+		if(NOT CPACK_ARITH_SOURCE_DATE_EPOCH)
+			message(FATAL_ERROR "arith: no zip made: its times come from SOURCE_DATE_EPOCH, or from "
+				"package/changelog with dpkg-parsechangelog (Debian: apt-get install dpkg-dev)")
+		endif()
+		set(ENV{SOURCE_DATE_EPOCH} "${CPACK_ARITH_SOURCE_DATE_EPOCH}")
+	endif()
+	find_program(ARITH_INFO_ZIP zip)
+	if(NOT ARITH_INFO_ZIP)
+		message(FATAL_ERROR "arith: no zip made: it needs Info-ZIP's zip (Debian: apt-get install zip)")
+	endif()
+
 	file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${tree}" "${tree}/*")
 	list(SORT files)
 	foreach(file IN LISTS files)
 		if(file MATCHES "\\.exe$")
-			execute_process(COMMAND "${CPACK_ARITH_STRIP}" --strip-all "${tree}/${file}"
-				COMMAND_ERROR_IS_FATAL ANY)
 			file(CHMOD "${tree}/${file}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
 				GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 		else()
@@ -34,8 +38,8 @@ foreach(zip IN LISTS CPACK_PACKAGE_FILES)
 	endforeach()
 	list(JOIN files "\n" names)
 	file(WRITE "${tree}.list" "${names}\n")
-	file(REMOVE "${zip}")
-	execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC "${ARITH_INFO_ZIP}" -X -9 -q "${zip}" -@
+	execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC "${ARITH_INFO_ZIP}" -X -9 -q "${tree}.zip" -@
 		INPUT_FILE "${tree}.list" WORKING_DIRECTORY "${tree}" COMMAND_ERROR_IS_FATAL ANY)
+	file(RENAME "${tree}.zip" "${zip}")
 	file(REMOVE_RECURSE "${tree}" "${tree}.list")
 endforeach()

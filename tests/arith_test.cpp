@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <limits>
 #include <optional>
 #include <ostream>
@@ -170,14 +171,19 @@ bool windows_program()
 			return true;
 		if (!text.starts_with("#!"))
 			return false;
+		// A word in quotes ends at the closing quote, so that a path may
+		// hold blanks; any other ends at white space or a quote.
 		constexpr std::string_view separators = " \t\n\"'";
-		for (std::size_t at = 0;
-		     (at = text.find_first_not_of(separators, at)) != std::string::npos;) {
-			const std::size_t end = text.find_first_of(separators, at);
+		for (std::size_t at = 0; (at = text.find_first_not_of(" \t\n", at)) != std::string::npos;) {
+			const char quote = text[at];
+			const bool quoted = quote == '\'' || quote == '"';
+			at += quoted ? 1 : 0;
+			const std::size_t end =
+				quoted ? text.find(quote, at) : text.find_first_of(separators, at);
 			const std::string word = text.substr(at, end - at);
 			if (word.starts_with('/') && head_of(word, 2) == "MZ")
 				return true;
-			at = end;
+			at = end == std::string::npos ? end : end + (quoted ? 1 : 0);
 		}
 		return false;
 	}();
@@ -607,18 +613,21 @@ Outcome finish(Child &child)
 
 // wine now and then fails to start a program at all: nothing on standard
 // output and none of the program's own lines on standard error.  Such a run
-// is made again, twice at most, so that a program that never starts still
-// fails.
+// is made again, and says so, twice at most, so that a program that never
+// starts still fails.
 Outcome run_arith(std::string_view input, const Setup &setup = {})
 {
-	Outcome got;
-	for (int tries = 0; tries < 3; ++tries) {
+	constexpr int tries = 3;
+	for (int run = 1;; ++run) {
 		Child child = spawn_arith(input, setup);
-		got = finish(child);
-		if (!windows_program() || !got.out.empty() || got.err.find("arith: ") != std::string::npos)
-			break;
+		Outcome got = finish(child);
+		if (!windows_program() || !got.out.empty() || got.err.find("arith: ") != std::string::npos ||
+		    run == tries)
+			return got;
+		std::cout << "run " << run << " of " << tries << " printed nothing (status " << got.status
+			  << ", stderr \"" << got.err
+			  << "\"), as when wine fails to start a program: again\n";
 	}
-	return got;
 }
 
 // Each row of a table becomes a test named after the row, and prints as its
@@ -910,6 +919,8 @@ const HangUpCase hang_up_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Arith, HangUp, testing::ValuesIn(hang_up_cases), row_name<HangUpCase>);
 
+// Under wine this passes even without the prompt's flush, since wine's
+// msvcrt writes at every newline whatever the buffering.
 TEST(Arith, AsksBeforeItReads)
 {
 	Child child = spawn_arith("7 2\n");
