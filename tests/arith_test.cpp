@@ -191,8 +191,8 @@ bool windows_program()
 }
 
 // The outcome that the program's platform gives, where Windows and POSIX
-// differ: Windows has no SIGPIPE, and its C runtime gives errno values of
-// its own for some failures.
+// differ: Windows has no SIGPIPE, and under wine, where the suite runs a
+// Windows program, some failures give errno values of wine's mapping.
 const Outcome &on_this_platform(const Outcome &posix, const std::optional<Outcome> &windows)
 {
 	return windows_program() && windows ? *windows : posix;
@@ -766,6 +766,17 @@ const InputCase input_cases[] = {
 	{"full_stop_is_not_sign", ".3 4", 0, 0},
 	{"ctrl_z_is_not_blank", "7\x1a 2", 7, 0},
 	{"no_break_space_is_not_blank", "\u00A07 2", 0, 0},
+	// Text files as Windows editors may write them.
+	{"utf8_byte_order_mark",
+         "\xEF\xBB\xBF"
+         "7 2",
+         0, 0},
+	{"utf16_little_endian",
+         std::string("\xFF\xFE"
+                     "7\0 \0"
+                     "2\0",
+                     8),
+         0, 0},
 	// Digits beyond the 32-bit range saturate, and all of them are consumed.
 	{"just_above_largest", "2147483648 1", int_max, 1},
 	{"just_below_smallest", "-2147483649 1", int_min, 1},
@@ -906,8 +917,8 @@ TEST_P(HangUp, AfterThePrompt)
 	EXPECT_EQ(on_this_platform(c.expected, c.on_windows), finish(child));
 }
 
-// Windows has no SIGPIPE: the write fails, and its C runtime takes the
-// pipe's closing for an invalid argument.
+// Windows has no SIGPIPE: the write fails, and wine gives its reason as an
+// invalid argument.
 const HangUpCase hang_up_cases[] = {
 	{"pipe_ends_by_sigpipe", {}, {prompt, "", 128 + SIGPIPE}, {{prompt, write_error(EINVAL), 1}}},
 	{"pipe_with_sigpipe_ignored",
