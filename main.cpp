@@ -71,10 +71,10 @@ static int next_char()
 
 // Binary mode, so that the bytes are those of POSIX systems: the C runtime
 // adds no carriage return to the output and takes none, nor a Ctrl-Z, from
-// the input of a file or a pipe.  (A console ends the input at a line that
-// begins with Ctrl-Z in any mode.)  A stream that is not open has a negative
-// descriptor, which _setmode must not be given; its failure shows when it
-// is used.
+// the input of a file or a pipe.  (A console itself ends the input at a line
+// that begins with Ctrl-Z, in any mode.)  A stream that is not open has a
+// negative descriptor, which _setmode must not be given; its failure shows
+// when it is used.
 static void binary_mode(std::FILE *stream)
 {
 	if (const int fd = _fileno(stream); fd >= 0)
@@ -89,9 +89,10 @@ static void set_up_streams()
 	std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
 }
 
-// Flushing stdin does not set a file's offset back on Windows, so it is set
-// by hand, to where the stream stands.  Only a file on disk has an offset;
-// a pipe or a console has nothing to give back.
+// Windows' C runtime does not set a file's offset back when stdin is
+// flushed (Microsoft documents no such thing, and wine's does not), so it is
+// set by hand, to where the stream stands.  Only a file on disk has an
+// offset; a pipe or a console has nothing to give back.
 static bool give_back_rest()
 {
 	const int fd = _fileno(stdin);
