@@ -406,24 +406,16 @@ std::string missing(Stream s)
 		close(fd);
 		return fd >= 0 ? "" : "no pseudo-terminal";
 	}
-	case Stream::datagram: {
-		// A socket may bind where the loopback interface is down, as in a
-		// network namespace of its own: only a datagram that arrives shows
-		// that it carries one.
-		const int sock = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-		const sockaddr_in loopback = loopback_address();
-		bool carried = sock >= 0 && bind(sock, reinterpret_cast<const sockaddr *>(&loopback),
-		                                 sizeof loopback) == 0;
-		if (carried) {
-			const sockaddr_in self = address_of(sock);
-			carried = sendto(sock, "?", 1, 0, reinterpret_cast<const sockaddr *>(&self),
-			                 sizeof self) == 1;
+	case Stream::datagram:
+		// A socket binds even where the loopback interface is down, as in a
+		// network namespace of its own, so the fixture itself is tried, up
+		// to the delivery of its datagram.
+		try {
+			close(datagram_socket("?").ours);
+			return "";
+		} catch (const std::runtime_error &e) {
+			return std::string("the loopback interface carries no UDP datagram: ") + e.what();
 		}
-		pollfd p{sock, POLLIN, 0};
-		carried = carried && poll(&p, 1, 10000) == 1;
-		close(sock);
-		return carried ? "" : "the loopback interface carries no UDP datagram";
-	}
 	case Stream::file_that_cannot_seek: {
 		// Without a program, seeks_fail only tries to install its filter.
 		const std::array<char *, 2> argv{const_cast<char *>(SEEKS_FAIL_PATH), nullptr};
