@@ -1,6 +1,10 @@
 // arith: asks for two whole numbers and prints their sum, difference, product
 // and single-precision quotient.
 
+// The offset of a file on standard input may pass 2 GiB, also where off_t
+// would otherwise have 32 bits (glibc on i386).
+#define _FILE_OFFSET_BITS 64
+
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -9,11 +13,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <stdio.h> // getc_unlocked, which is POSIX
+#include <stdio.h> // getc_unlocked, fileno and ftello, which are POSIX
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#else
+#include <unistd.h>
 #endif
 
 static_assert(std::numeric_limits<float>::is_iec559, "float must be IEEE 754 binary32");
@@ -113,12 +119,23 @@ static void set_up_streams()
 	std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
 }
 
-// On a seekable input, flushing sets the file offset back to just after the
-// last character used, as POSIX has it.  A pipe cannot take back what was
-// read ahead, and glibc does not count that as a failure.
+// POSIX asks that flushing a seekable input set the file offset to just
+// after the last character used, and C libraries differ in it: glibc does
+// and reports a seek that fails, musl does and reports nothing, others may
+// not seek at all.  So the offset is checked against where the stream
+// stands, and set by hand only where the flush left it elsewhere.  The
+// flush also empties the buffer, which musl would otherwise give back a
+// second time at exit.  A pipe, a socket or a terminal cannot take back
+// what was read ahead (ESPIPE): there is nothing to give back.
 static bool give_back_rest()
 {
-	return std::fflush(stdin) == 0;
+	const off_t at = ftello(stdin);
+	if (at < 0)
+		return errno == ESPIPE;
+	if (std::fflush(stdin) != 0)
+		return false;
+	const off_t now = lseek(fileno(stdin), 0, SEEK_CUR);
+	return now == at || (now >= 0 && lseek(fileno(stdin), at, SEEK_SET) == at);
 }
 #endif
 

@@ -1,45 +1,42 @@
-# Run by CPack once it has made the zip, to make it again with Info-ZIP so
-# that its bytes depend on the sources alone.  CPack's archive takes each
-# member's time from the file (and writes it in local time, as zip's DOS
-# times are), its mode from the build's umask and its owner from the user.
-# Here every file is 0644, the program 0755, every time SOURCE_DATE_EPOCH
-# (from the changelog's top entry unless the environment of cpack sets it),
-# written in UTC; the members go in by name, with no owner or extra times.
-# CPack's own zip is removed first, so that whatever fails here, and
-# whatever CPack says then, no zip is left under the release name.
-foreach(zip IN LISTS CPACK_PACKAGE_FILES)
-	set(tree "${CPACK_TOPLEVEL_DIRECTORY}/reproducible")
-	file(REMOVE_RECURSE "${tree}" "${tree}.zip")
-	file(ARCHIVE_EXTRACT INPUT "${zip}" DESTINATION "${tree}")
-	file(REMOVE "${zip}")
+# The zip for Windows users, arith-<version>-win64.zip, made by the target
+# zip (package/make-zip.cmake) in any build for Windows.  It holds one
+# folder of the same name with arith.exe, the very file that the build's
+# IEEE 754 check and the suite run, and its documents as Windows text, each
+# line ending in CR LF (package/windows-text.cmake): README.txt, written
+# for Windows users, LICENSE.txt and the manual as plain text, arith.txt.
 
-	if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-		if(NOT CPACK_ARITH_SOURCE_DATE_EPOCH)
-			message(FATAL_ERROR "arith: no zip made: its times come from SOURCE_DATE_EPOCH, or from "
-				"package/changelog with dpkg-parsechangelog (Debian: apt-get install dpkg-dev)")
-		endif()
-		set(ENV{SOURCE_DATE_EPOCH} "${CPACK_ARITH_SOURCE_DATE_EPOCH}")
-	endif()
-	find_program(ARITH_INFO_ZIP zip)
-	if(NOT ARITH_INFO_ZIP)
-		message(FATAL_ERROR "arith: no zip made: it needs Info-ZIP's zip (Debian: apt-get install zip)")
-	endif()
+set(script ${CMAKE_CURRENT_LIST_DIR}/windows-text.cmake)
+add_custom_command(OUTPUT arith.txt
+	COMMAND ${CMAKE_COMMAND} -DMANUAL=${PROJECT_SOURCE_DIR}/arith.1 -DTEXT=arith.txt -P ${script}
+	DEPENDS arith.1 ${script} VERBATIM)
+add_custom_command(OUTPUT README.txt
+	COMMAND ${CMAKE_COMMAND} -DFROM=${CMAKE_CURRENT_LIST_DIR}/windows-readme.txt -DTEXT=README.txt -P ${script}
+	DEPENDS ${CMAKE_CURRENT_LIST_DIR}/windows-readme.txt ${script} VERBATIM)
+add_custom_command(OUTPUT LICENSE.txt
+	COMMAND ${CMAKE_COMMAND} -DFROM=${PROJECT_SOURCE_DIR}/LICENSE -DTEXT=LICENSE.txt -P ${script}
+	DEPENDS LICENSE ${script} VERBATIM)
+add_custom_target(arith_windows_documents ALL DEPENDS arith.txt README.txt LICENSE.txt)
+install(FILES ${PROJECT_BINARY_DIR}/LICENSE.txt ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/arith.txt
+	DESTINATION .)
 
-	file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${tree}" "${tree}/*")
-	list(SORT files)
-	foreach(file IN LISTS files)
-		if(file MATCHES "\\.exe$")
-			file(CHMOD "${tree}/${file}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
-				GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-		else()
-			file(CHMOD "${tree}/${file}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-		endif()
-		execute_process(COMMAND touch -d "@$ENV{SOURCE_DATE_EPOCH}" "${tree}/${file}" COMMAND_ERROR_IS_FATAL ANY)
-	endforeach()
-	list(JOIN files "\n" names)
-	file(WRITE "${tree}.list" "${names}\n")
-	execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC "${ARITH_INFO_ZIP}" -X -9 -q "${tree}.zip" -@
-		INPUT_FILE "${tree}.list" WORKING_DIRECTORY "${tree}" COMMAND_ERROR_IS_FATAL ANY)
-	file(RENAME "${tree}.zip" "${zip}")
-	file(REMOVE_RECURSE "${tree}" "${tree}.list")
-endforeach()
+# Every time in the zip is SOURCE_DATE_EPOCH, from the top entry of
+# package/changelog unless the environment of the build sets it.
+find_program(ARITH_DPKG_PARSECHANGELOG dpkg-parsechangelog)
+set(changelog_time "")
+if(ARITH_DPKG_PARSECHANGELOG)
+	execute_process(COMMAND ${ARITH_DPKG_PARSECHANGELOG} -l ${PROJECT_SOURCE_DIR}/package/changelog -S Timestamp
+		OUTPUT_VARIABLE changelog_time OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+endif()
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+	set(name arith-${PROJECT_VERSION}-win64)
+else()
+	set(name arith-${PROJECT_VERSION}-win32)
+endif()
+set(script ${CMAKE_CURRENT_LIST_DIR}/make-zip.cmake)
+add_custom_target(zip
+	COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DNAME=${name} "-DCHANGELOG_TIME=${changelog_time}"
+		-P ${script}
+	DEPENDS ${script}
+	COMMENT "Making ${name}.zip"
+	VERBATIM)
+add_dependencies(zip arith arith_windows_documents)

@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
@@ -60,9 +61,12 @@ constexpr std::int32_t int_min = std::numeric_limits<std::int32_t>::min();
 // loopback interface, which the test can make fail a read.  A short file is
 // a regular file that the program may write the prompt into and no more:
 // writing past it ends the program by SIGXFSZ.  A file that cannot seek is a
-// file as above, read by a program in which every seek fails with EIO.
-enum class Stream {
+// file as above, read by a program in which every seek fails with EIO.  An
+// empty non-blocking pipe holds nothing yet, its writing end held open by
+// the test, so that a read fails at once with EAGAIN.
+enum class Stream : std::uint8_t {
 	pipe,
+	empty_nonblocking_pipe,
 	closed,
 	directory,
 	full_device,
@@ -149,45 +153,30 @@ const std::string &arith_path()
 	return path;
 }
 
-// The first bytes of a file, as many as n, or none if it cannot be read.
-std::string head_of(const std::string &path, std::size_t n)
+// The system that the program under test was built for, where systems
+// differ in what it does: Windows, whose programs wine runs here, or the C
+// library of a Linux program, whose words its messages give as reasons.
+// ARITH_SYSTEM names it for the program that ARITH_BIN names; by default it
+// is that of the program built beside the suite.
+enum class System : std::uint8_t { glibc, musl, windows };
+
+System program_system()
 {
-	std::string text(n, '\0');
-	std::FILE *f = std::fopen(path.c_str(), "rb");
-	text.resize(f != nullptr ? std::fread(text.data(), 1, n, f) : 0);
-	if (f != nullptr)
-		std::fclose(f);
-	return text;
+	static const System system = [] {
+		const char *name = std::getenv("ARITH_SYSTEM");
+		if (name == nullptr || *name == '\0')
+			name = ARITH_DEFAULT_SYSTEM;
+		const std::string_view n = name;
+		check(n == "glibc" || n == "musl" || n == "windows",
+		      std::string("ARITH_SYSTEM=") + name + " is none of glibc, musl and windows");
+		return n == "windows" ? System::windows : n == "musl" ? System::musl : System::glibc;
+	}();
+	return system;
 }
 
-// Whether the program under test is a Windows one, which wine runs: its file
-// begins with "MZ", or it is a script, a wrapper that runs wine, in which an
-// absolute path names such a file.
 bool windows_program()
 {
-	static const bool windows = [] {
-		const std::string text = head_of(arith_path(), 4096);
-		if (text.starts_with("MZ"))
-			return true;
-		if (!text.starts_with("#!"))
-			return false;
-		// A word in quotes ends at the closing quote, so that a path may
-		// hold blanks; any other ends at white space or a quote.
-		constexpr std::string_view separators = " \t\n\"'";
-		for (std::size_t at = 0; (at = text.find_first_not_of(" \t\n", at)) != std::string::npos;) {
-			const char quote = text[at];
-			const bool quoted = quote == '\'' || quote == '"';
-			at += quoted ? 1 : 0;
-			const std::size_t end =
-				quoted ? text.find(quote, at) : text.find_first_of(separators, at);
-			const std::string word = text.substr(at, end - at);
-			if (word.starts_with('/') && head_of(word, 2) == "MZ")
-				return true;
-			at = end == std::string::npos ? end : end + (quoted ? 1 : 0);
-		}
-		return false;
-	}();
-	return windows;
+	return program_system() == System::windows;
 }
 
 // The outcome that the program's platform gives, where Windows and POSIX
@@ -300,6 +289,18 @@ Ends datagram_socket(std::string_view content)
 	return {sock, -1};
 }
 
+bool loopback_is_up()
+{
+	const int sock = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+	check_call(sock >= 0, "socket");
+	ifreq lo{};
+	std::strncpy(lo.ifr_name, "lo", sizeof lo.ifr_name - 1);
+	const int rc = ioctl(sock, SIOCGIFFLAGS, &lo);
+	close(sock);
+	check_call(rc == 0, "SIOCGIFFLAGS lo");
+	return (lo.ifr_flags & IFF_UP) != 0;
+}
+
 // Connects the program's descriptor fd as s says.
 Ends connect(posix_spawn_file_actions_t &actions, int fd, Stream s, std::string_view content)
 {
@@ -319,6 +320,10 @@ Ends connect(posix_spawn_file_actions_t &actions, int fd, Stream s, std::string_
 		return ends;
 	case Stream::full_pipe:
 		ends = full_pipe();
+		break;
+	case Stream::empty_nonblocking_pipe:
+		ends = pipe_ends(false);
+		check_call(fcntl(ends.theirs, F_SETFL, O_NONBLOCK) == 0, "fcntl");
 		break;
 	case Stream::terminal:
 		ends = terminal();
@@ -385,6 +390,8 @@ std::string missing_under_wine(Stream s)
 		return "a seccomp filter would make wine's own seeks fail, not only the program's";
 	case Stream::full_pipe:
 		return "wine waits for room in a full pipe instead of failing the write";
+	case Stream::empty_nonblocking_pipe:
+		return "wine waits for input in a non-blocking pipe instead of failing the read";
 	case Stream::short_file:
 		return "a file size limit is wine's too, and Windows has no SIGXFSZ";
 	default:
@@ -407,15 +414,9 @@ std::string missing(Stream s)
 		return fd >= 0 ? "" : "no pseudo-terminal";
 	}
 	case Stream::datagram:
-		// A socket binds even where the loopback interface is down, as in a
-		// network namespace of its own, so the fixture itself is tried, up
-		// to the delivery of its datagram.
-		try {
-			close(datagram_socket("?").ours);
-			return "";
-		} catch (const std::runtime_error &e) {
-			return std::string("the loopback interface carries no UDP datagram: ") + e.what();
-		}
+		// Asked of the interface itself, so that a fixture that fails on a
+		// machine that has one fails its test.
+		return loopback_is_up() ? "" : "the loopback interface is down";
 	case Stream::file_that_cannot_seek: {
 		// Without a program, seeks_fail only tries to install its filter.
 		const std::array<char *, 2> argv{const_cast<char *>(SEEKS_FAIL_PATH), nullptr};
@@ -424,8 +425,9 @@ std::string missing(Stream s)
 		errno = posix_spawn(&probe.pid, SEEKS_FAIL_PATH, nullptr, nullptr, argv.data(), environ);
 		check_call(errno == 0, SEEKS_FAIL_PATH);
 		const int status = wait_for(probe);
-		const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-		return ok ? "" : "seeks cannot be made to fail (no seccomp filter)";
+		check(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 77),
+		      std::string(SEEKS_FAIL_PATH) + " failed with status " + std::to_string(status));
+		return WEXITSTATUS(status) == 0 ? "" : "seeks cannot be made to fail (no seccomp filter)";
 	}
 	default:
 		return "";
@@ -603,22 +605,31 @@ Outcome finish(Child &child)
 	return child.got;
 }
 
-// wine now and then fails to start a program at all: nothing on standard
-// output and none of the program's own lines on standard error.  Such a run
-// is made again, and says so, twice at most, so that a program that never
-// starts still fails.
+// wine itself now and then breaks a run: it fails to start the program at
+// all (nothing on standard output and none of the program's own lines on
+// standard error), or its loader fails an assertion as the program exits.
+// Such a run is made again, and says so, twice at most, so that a program
+// that never starts still fails.
+std::string broken_by_wine(const Outcome &got)
+{
+	if (got.out.empty() && got.err.find("arith: ") == std::string::npos)
+		return "printed nothing, as when wine fails to start a program";
+	if (got.err.find("Inconsistency detected by ld.so") != std::string::npos)
+		return "ended in an assertion of wine's loader";
+	return "";
+}
+
 Outcome run_arith(std::string_view input, const Setup &setup = {})
 {
 	constexpr int tries = 3;
 	for (int run = 1;; ++run) {
 		Child child = spawn_arith(input, setup);
 		Outcome got = finish(child);
-		if (!windows_program() || !got.out.empty() || got.err.find("arith: ") != std::string::npos ||
-		    run == tries)
+		const std::string broken = windows_program() ? broken_by_wine(got) : "";
+		if (broken.empty() || run == tries)
 			return got;
-		std::cout << "run " << run << " of " << tries << " printed nothing (status " << got.status
-			  << ", stderr \"" << got.err
-			  << "\"), as when wine fails to start a program: again\n";
+		std::cout << "run " << run << " of " << tries << " " << broken << " (status " << got.status
+			  << ", stderr \"" << got.err << "\"): again\n";
 	}
 }
 
@@ -696,14 +707,18 @@ const ReportCase report_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Arith, Report, testing::ValuesIn(report_cases), row_name<ReportCase>);
 
-// How the input is read: each row gives the input and the operands it must
-// come out as; the expected report is the model's.  The rows are the model's
-// reader's test too, since the fuzzing campaign relies on it.
+// How the input is read: each row gives the input, the operands it must
+// come out as, whose report is the model's, and where a file that holds it
+// is left for the next reader, just after the last character used.  Each
+// row is fed through a pipe, which cannot take back what was read ahead,
+// and from a file.  The rows are the model's reader's test too, since the
+// fuzzing campaign relies on it.
 struct InputCase {
 	const char *name;
 	std::string input;
 	std::int32_t a;
 	std::int32_t b;
+	off_t offset;
 };
 
 class Input : public testing::TestWithParam<InputCase> {};
@@ -711,74 +726,77 @@ class Input : public testing::TestWithParam<InputCase> {};
 TEST_P(Input, ReadsTheOperands)
 {
 	const InputCase &c = GetParam();
-	EXPECT_EQ(success(report(c.a, c.b)), run_arith(c.input))
-		<< "input \"" << c.input.substr(0, 80) << "\" (" << c.input.size() << " bytes)";
+	const std::string shown =
+		"\"" + c.input.substr(0, 80) + "\" (" + std::to_string(c.input.size()) + " bytes)";
+	EXPECT_EQ(success(report(c.a, c.b)), run_arith(c.input)) << "input " << shown << " through a pipe";
+	EXPECT_EQ(success(report(c.a, c.b), c.offset), run_arith(c.input, {.in = Stream::file}))
+		<< "input " << shown << " from a file";
 	const model::Operands read = model::read(c.input);
 	EXPECT_EQ(std::pair(c.a, c.b), std::pair(read.a, read.b)) << "the model reads the input otherwise";
 }
 
 const InputCase input_cases[] = {
 	// Accepted forms.
-	{"leading_plus", "+5 2", 5, 2},
-	{"minus_zero", "-0 -0", 0, 0},
-	{"leading_zeros", "0007 -0002", 7, -2},
-	{"leading_zero_is_not_octal", "010 -010", 10, -10},
-	{"hex_prefix_is_zero_then_text", "0x10 5", 0, 0},
-	{"every_white_space", " \t\n\v\f\r7 \t\n\v\f\r2", 7, 2},
-	{"two_lines", "3\n4\n", 3, 4},
-	{"crlf_lines", "3\r\n4\r\n", 3, 4},
-	{"no_blank_before_minus", "3-4", 3, -4},
-	{"no_blank_before_plus", "3+4", 3, 4},
-	{"no_newline_at_end", "7 2", 7, 2},
-	{"range_limits", "2147483647 -2147483648", int_max, int_min},
-	{"text_after_second", "7 2 9\n", 7, 2},
-	{"letters_after_second", "7 2abc", 7, 2},
-	{"megabyte_after_second", "7 2 " + std::string(1 << 20, 'x'), 7, 2},
+	{"leading_plus", "+5 2", 5, 2, 4},
+	{"minus_zero", "-0 -0", 0, 0, 5},
+	{"leading_zeros", "0007 -0002", 7, -2, 10},
+	{"leading_zero_is_not_octal", "010 -010", 10, -10, 8},
+	{"hex_prefix_is_zero_then_text", "0x10 5", 0, 0, 1},
+	{"every_white_space", " \t\n\v\f\r7 \t\n\v\f\r2", 7, 2, 14},
+	{"two_lines", "3\n4\n", 3, 4, 3},
+	{"crlf_lines", "3\r\n4\r\n", 3, 4, 4},
+	{"no_blank_before_minus", "3-4", 3, -4, 3},
+	{"no_blank_before_plus", "3+4", 3, 4, 3},
+	{"no_newline_at_end", "7 2", 7, 2, 3},
+	{"range_limits", "2147483647 -2147483648", int_max, int_min, 22},
+	{"text_after_second", "7 2 9\n", 7, 2, 3},
+	{"letters_after_second", "7 2abc", 7, 2, 3},
+	{"megabyte_after_second", "7 2 " + std::string(1 << 20, 'x'), 7, 2, 3},
 	// Operands that the input does not supply are 0.
-	{"empty", "", 0, 0},
-	{"only_white_space", " \n\t\r\n", 0, 0},
-	{"letters", "abc", 0, 0},
-	{"letter_then_number", "x 5", 0, 0},
-	{"first_only", "7", 7, 0},
-	{"letter_for_second", "7 x", 7, 0},
-	{"decimal_point", "3.5 2", 3, 0},
-	{"sign_then_blank", "- 5", 0, 0},
-	{"two_signs", "--5 2", 0, 0},
-	{"sign_at_end", "7 +", 7, 0},
-	{"nul_byte", std::string("\0 7 2", 5), 0, 0},
+	{"empty", "", 0, 0, 0},
+	{"only_white_space", " \n\t\r\n", 0, 0, 5},
+	{"letters", "abc", 0, 0, 0},
+	{"letter_then_number", "x 5", 0, 0, 0},
+	{"first_only", "7", 7, 0, 1},
+	{"letter_for_second", "7 x", 7, 0, 2},
+	{"decimal_point", "3.5 2", 3, 0, 1},
+	{"sign_then_blank", "- 5", 0, 0, 1},
+	{"two_signs", "--5 2", 0, 0, 1},
+	{"sign_at_end", "7 +", 7, 0, 3},
+	{"nul_byte", std::string("\0 7 2", 5), 0, 0, 0},
 	// Each character class at its edges: white space is \t to \r and the
 	// blank, digits 0 to 9, and the signs + and - alone, with , between them.
-	{"backspace_is_not_blank", "\b7 2", 0, 0},
-	{"shift_out_is_not_blank", "\x0e 7 2", 0, 0},
-	{"unit_separator_is_not_blank", "\x1f 7 2", 0, 0},
-	{"slash_is_not_digit", "7/2", 7, 0},
-	{"colon_is_not_digit", "7:2", 7, 0},
-	{"star_is_not_sign", "*3 4", 0, 0},
-	{"comma_is_not_sign", ",3 4", 0, 0},
-	{"full_stop_is_not_sign", ".3 4", 0, 0},
-	{"ctrl_z_is_not_blank", "7\x1a 2", 7, 0},
-	{"no_break_space_is_not_blank", "\u00A07 2", 0, 0},
+	{"backspace_is_not_blank", "\b7 2", 0, 0, 0},
+	{"shift_out_is_not_blank", "\x0e 7 2", 0, 0, 0},
+	{"unit_separator_is_not_blank", "\x1f 7 2", 0, 0, 0},
+	{"slash_is_not_digit", "7/2", 7, 0, 1},
+	{"colon_is_not_digit", "7:2", 7, 0, 1},
+	{"star_is_not_sign", "*3 4", 0, 0, 0},
+	{"comma_is_not_sign", ",3 4", 0, 0, 0},
+	{"full_stop_is_not_sign", ".3 4", 0, 0, 0},
+	{"ctrl_z_is_not_blank", "7\x1a 2", 7, 0, 1},
+	{"no_break_space_is_not_blank", "\u00A07 2", 0, 0, 0},
 	// Text files as Windows editors may write them.
 	{"utf8_byte_order_mark",
          "\xEF\xBB\xBF"
          "7 2",
-         0, 0},
+         0, 0, 0},
 	{"utf16_little_endian",
          std::string("\xFF\xFE"
                      "7\0 \0"
                      "2\0",
                      8),
-         0, 0},
+         0, 0, 0},
 	// Digits beyond the 32-bit range saturate, and all of them are consumed.
-	{"just_above_largest", "2147483648 1", int_max, 1},
-	{"just_below_smallest", "-2147483649 1", int_min, 1},
-	{"eleven_digits", "99999999999 5", int_max, 5},
-	{"twenty_digits_negative", "5 -99999999999999999999", 5, int_min},
-	{"plus_with_many_digits", "+4294967303 0", int_max, 0},
-	{"hundred_thousand_digits", std::string(100000, '9') + " 3", int_max, 3},
-	{"hundred_thousand_digits_negative", "-" + std::string(100000, '8') + "\n-3", int_min, -3},
-	{"hundred_thousand_leading_zeros", std::string(100000, '0') + "7 2", 7, 2},
-	{"saturates_past_64_bits", "18446744073709551617 2", int_max, 2},
+	{"just_above_largest", "2147483648 1", int_max, 1, 12},
+	{"just_below_smallest", "-2147483649 1", int_min, 1, 13},
+	{"eleven_digits", "99999999999 5", int_max, 5, 13},
+	{"twenty_digits_negative", "5 -99999999999999999999", 5, int_min, 23},
+	{"plus_with_many_digits", "+4294967303 0", int_max, 0, 13},
+	{"hundred_thousand_digits", std::string(100000, '9') + " 3", int_max, 3, 100002},
+	{"hundred_thousand_digits_negative", "-" + std::string(100000, '8') + "\n-3", int_min, -3, 100004},
+	{"hundred_thousand_leading_zeros", std::string(100000, '0') + "7 2", 7, 2, 100003},
+	{"saturates_past_64_bits", "18446744073709551617 2", int_max, 2, 22},
 };
 
 INSTANTIATE_TEST_SUITE_P(Arith, Input, testing::ValuesIn(input_cases), row_name<InputCase>);
@@ -794,14 +812,24 @@ struct IoCase {
 	std::optional<Outcome> on_windows{};
 };
 
+// The reason for an error in the words of the program's C library.  glibc's
+// and musl's differ for EIO alone of the errors here, and under wine the
+// C runtime's words for the errors that wine maps to are glibc's.
+std::string reason(int error)
+{
+	if (error == EIO)
+		return program_system() == System::musl ? "I/O error" : "Input/output error";
+	return std::strerror(error);
+}
+
 std::string read_error(int error)
 {
-	return std::string("arith: chyba pri cteni vstupu: ") + std::strerror(error) + "\n";
+	return "arith: chyba pri cteni vstupu: " + reason(error) + "\n";
 }
 
 std::string write_error(int error)
 {
-	return std::string("arith: chyba pri zapisu vystupu: ") + std::strerror(error) + "\n";
+	return "arith: chyba pri zapisu vystupu: " + reason(error) + "\n";
 }
 
 class IoFailure : public testing::TestWithParam<IoCase> {};
@@ -818,6 +846,11 @@ const IoCase io_cases[] = {
 	{"output_to_full_device", Stream::pipe, Stream::full_device, {"", write_error(ENOSPC), 1}},
 	{"output_closed", Stream::pipe, Stream::closed, {"", write_error(EBADF), 1}},
 	{"output_read_only", Stream::pipe, Stream::directory, {"", write_error(EBADF), 1}},
+	// The program does not wait for input that has not come yet.
+	{"input_nonblocking_empty",
+         Stream::empty_nonblocking_pipe,
+         Stream::pipe,
+         {report(0, 0), read_error(EAGAIN), 1}},
 	{"input_is_directory",
          Stream::directory,
          Stream::pipe,
@@ -842,39 +875,6 @@ const IoCase io_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Arith, IoFailure, testing::ValuesIn(io_cases), row_name<IoCase>);
-
-// The rest of a file after the numbers is left for the next reader of the
-// same open file: its offset stands just after the last character used.
-struct LeftoverCase {
-	const char *name;
-	std::string input;
-	std::int32_t a;
-	std::int32_t b;
-	off_t offset;
-};
-
-class Leftover : public testing::TestWithParam<LeftoverCase> {};
-
-TEST_P(Leftover, StaysInTheFile)
-{
-	const LeftoverCase &c = GetParam();
-	EXPECT_EQ(success(report(c.a, c.b), c.offset), run_arith(c.input, {.in = Stream::file}));
-}
-
-const LeftoverCase leftover_cases[] = {
-	{"text_after_second", "7 2 rest", 7, 2, 3},
-	{"letter_for_second", "7 x", 7, 0, 2},
-	{"letter_first", "x", 0, 0, 0},
-	{"sign_then_blank", "- 5", 0, 0, 1},
-	{"hex_prefix", "0x10", 0, 0, 1},
-	{"at_end", "7 2", 7, 2, 3},
-	{"crlf_lines", "7\r\n2\r\nrest\r\n", 7, 2, 4},
-	{"ctrl_z", "7\x1a 2\r\n", 7, 0, 1},
-	{"megabyte_after_second", "7 2\n" + std::string(1 << 20, 'x'), 7, 2, 3},
-	{"after_many_digits", std::string(100000, '9') + " 2\nrest", int_max, 2, 100002},
-};
-
-INSTANTIATE_TEST_SUITE_P(Arith, Leftover, testing::ValuesIn(leftover_cases), row_name<LeftoverCase>);
 
 // The rest is given back as soon as the numbers are read, not by the C
 // library at exit, which a program ended by a signal while it writes the

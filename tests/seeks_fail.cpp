@@ -3,7 +3,8 @@
 // back.  A seccomp filter does it, which a statically linked program cannot
 // escape and which exec keeps.  Without a program, it only says whether the
 // filter can be installed here: status 0 if so, and 77 with the reason if
-// not, as when running a program.
+// the machine has no seccomp filters, as when running a program.  A filter
+// of its own that the kernel refuses is a fault of this program: status 1.
 //
 // usage: seeks_fail [PROGRAM [ARG...]]
 
@@ -54,24 +55,38 @@ int main(int argc, char *argv[])
 {
 #ifdef SEEKS_FAIL_ARCH
 	constexpr sock_filter fail = give(SECCOMP_RET_ERRNO | EIO);
-	// By architecture, then by system call: a 32-bit x86 program, which
-	// seeks with _llseek (140) or lseek (19), runs on x86-64 as well.
-	std::array program
-	{
-		load(offsetof(seccomp_data, arch)), unless_equal(SEEKS_FAIL_ARCH, 3),
-			load(offsetof(seccomp_data, nr)), unless_equal(__NR_lseek, 1), fail,
-#if defined(__x86_64__)
-			load(offsetof(seccomp_data, arch)), unless_equal(AUDIT_ARCH_I386, 5),
-			load(offsetof(seccomp_data, nr)), unless_equal(19, 1), fail, unless_equal(140, 1),
-			fail,
-#endif
-			give(SECCOMP_RET_ALLOW),
+	// By architecture, then by system call.  A 32-bit x86 program, which
+	// seeks with _llseek (140) or lseek (19), runs on x86-64 as well; on
+	// other machines its rule is never met.
+	std::array program{
+		load(offsetof(seccomp_data, arch)),
+		unless_equal(SEEKS_FAIL_ARCH, 3),
+		load(offsetof(seccomp_data, nr)),
+		unless_equal(__NR_lseek, 1),
+		fail,
+		load(offsetof(seccomp_data, arch)),
+		unless_equal(AUDIT_ARCH_I386, 5),
+		load(offsetof(seccomp_data, nr)),
+		unless_equal(19, 1),
+		fail,
+		unless_equal(140, 1),
+		fail,
+		give(SECCOMP_RET_ALLOW),
 	};
-	const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+	// Whether the machine has seccomp filters is learnt from one that
+	// allows everything, so that a fault in the real one is not taken for
+	// a machine without them.
+	std::array allow{give(SECCOMP_RET_ALLOW)};
+	const sock_fprog allow_all{static_cast<unsigned short>(allow.size()), allow.data()};
 	if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-	    prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
+	    prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &allow_all) != 0) {
 		std::fprintf(stderr, "seeks_fail: no seccomp filter here: %s\n", std::strerror(errno));
 		return cannot;
+	}
+	const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+	if (prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
+		std::fprintf(stderr, "seeks_fail: its filter was refused: %s\n", std::strerror(errno));
+		return 1;
 	}
 	if (argc < 2)
 		return 0;

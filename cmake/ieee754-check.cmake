@@ -1,0 +1,103 @@
+# Runs a built arith on inputs whose quotient lines IEEE 754 binary32 fixes,
+# and fails, removing the program, unless every run asks its question, ends
+# with status 0 and prints the right line.  The build runs it on every
+# program it links (cmake/ieee754.cmake):
+#
+#   cmake -DARITH=program [-DEMULATOR=command] [-DCROSS=ON] -DWORK=folder -P ieee754-check.cmake
+#
+# Only a program built for another machine (CROSS) that does not start, with
+# no emulator or one that cannot start it, is let through unchecked, with a
+# note that says so; its options were still checked by name.
+
+# Each input with its quotient line: NaN, both infinities, a negative zero,
+# rounding to six decimals, a single-precision quotient and an operand
+# rounded to single precision.
+set(cases
+	"0 0|0 / 0 = nan" "1 0|1 / 0 = inf" "-1 0|-1 / 0 = -inf" "0 -5|0 / -5 = -0.000000"
+	"1 3|1 / 3 = 0.333333" "100000 3|100000 / 3 = 33333.332031"
+	"16777217 1|16777217 / 1 = 16777216.000000")
+
+# A native run takes milliseconds.  Under an emulator the first one may
+# also make the emulator's own state, as wine makes its prefix.
+if(EMULATOR)
+	set(limit 300)
+else()
+	set(limit 10)
+endif()
+
+function(fail why)
+	file(REMOVE "${ARITH}")
+	message(FATAL_ERROR "arith: the program built here ${why}.  It has been removed.")
+endfunction()
+
+# The first line of the standard error, in printable characters: a shell
+# that tried the program as a script may quote its bytes.
+function(first_line_of_error out)
+	file(READ "${WORK}/ieee754-error" err)
+	if(err MATCHES "^([^\n]+)")
+		string(REGEX REPLACE "[^ -~]+" "?" err "${CMAKE_MATCH_1}")
+		set(${out} "standard error: ${err}" PARENT_SCOPE)
+	else()
+		set(${out} "nothing on standard error" PARENT_SCOPE)
+	endif()
+endfunction()
+
+foreach(case IN LISTS cases)
+	string(REPLACE "|" ";" case "${case}")
+	list(GET case 0 input)
+	list(GET case 1 want)
+	file(WRITE "${WORK}/ieee754-input" "${input}\n")
+	# Files, not pipes, for the output: an emulator may leave processes of
+	# its own behind that hold them open, as wine leaves its services.
+	foreach(try 1 2)
+		execute_process(COMMAND ${EMULATOR} "${ARITH}" INPUT_FILE "${WORK}/ieee754-input"
+			OUTPUT_FILE "${WORK}/ieee754-output" ERROR_FILE "${WORK}/ieee754-error"
+			RESULT_VARIABLE status TIMEOUT ${limit})
+		file(READ "${WORK}/ieee754-output" out)
+		file(READ "${WORK}/ieee754-error" err)
+		# wine now and then fails to start a program, or its loader fails
+		# an assertion at exit after the program has written everything:
+		# such a run is the emulator's failure, and is made once more.
+		if(NOT EMULATOR OR try EQUAL 2 OR status STREQUAL "Process terminated due to timeout")
+			break()
+		elseif(out MATCHES "^Zadejte " AND NOT err MATCHES "Inconsistency detected by ld\\.so")
+			break()
+		endif()
+		first_line_of_error(err)
+		message(STATUS "arith: ${EMULATOR} broke the run on \"${input}\" (${status}, ${err}): again")
+	endforeach()
+
+	set(timed_out OFF)
+	if(status STREQUAL "Process terminated due to timeout")
+		set(timed_out ON)
+		set(ended "gave no answer within ${limit} s")
+	elseif(status MATCHES "^[0-9]+$")
+		set(ended "ended with status ${status}")
+	else()
+		set(ended "was ended by ${status}")
+	endif()
+	first_line_of_error(err)
+
+	if(NOT out MATCHES "^Zadejte [^\n]*\n")
+		if(CROSS AND out STREQUAL "" AND NOT timed_out)
+			message(STATUS "arith: cannot run ${ARITH} here (${ended}, ${err}); its IEEE 754 "
+				"arithmetic is checked by the options' names only.  A build for another machine is "
+				"checked with CMAKE_CROSSCOMPILING_EMULATOR set to a command that runs its programs.")
+			return()
+		endif()
+		fail("did not ask its question for the input \"${input}\": it ${ended}, ${err}")
+	endif()
+	set(got "")
+	if(out MATCHES "([^\n]+)\n?$")
+		set(got "${CMAKE_MATCH_1}")
+	endif()
+	if(NOT status STREQUAL "0")
+		fail("asked its question for the input \"${input}\" and then ${ended} (${err}), "
+			"having printed \"${got}\" last")
+	endif()
+	if(NOT got STREQUAL want)
+		fail("prints \"${got}\" for the input \"${input}\" where IEEE 754 gives \"${want}\".  An option "
+			"that changes floating-point semantics, given by the flags, a compiler wrapper or the "
+			"compiler's configuration, or a fault in the code is the cause")
+	endif()
+endforeach()

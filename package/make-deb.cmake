@@ -1,0 +1,50 @@
+# Makes the Debian package from a staging install of a package
+# configuration's build, in one pass, with Debian's own tools: the install
+# strips as dh_strip does; dpkg-shlibdeps finds the libraries' packages,
+# dpkg-gencontrol writes the control file from package/control and the
+# changelog and counts Installed-Size, and dpkg-deb makes the archive, every
+# member owned by root and no time later than SOURCE_DATE_EPOCH (the
+# changelog's top entry unless the environment sets it).  The target deb
+# runs it:
+#
+#   cmake -DBUILD=folder -DSOURCE=folder -DDEB=file -DCHANGELOG_TIME=seconds -P make-deb.cmake
+
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+	set(ENV{SOURCE_DATE_EPOCH} "${CHANGELOG_TIME}")
+endif()
+set(work "${BUILD}/deb")
+set(root "${work}/root")
+# Whatever fails on the way, no package is left under the release name.
+file(REMOVE_RECURSE "${work}")
+file(REMOVE "${DEB}")
+
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "DESTDIR=${root}" ${CMAKE_COMMAND} --install "${BUILD}" --prefix /usr
+	--strip OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+
+set(mode OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+set(folder_mode OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+file(MAKE_DIRECTORY "${root}/DEBIAN" "${work}/debian")
+file(CHMOD "${root}" "${root}/DEBIAN" PERMISSIONS ${folder_mode})
+
+file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${root}" "${root}/usr/*")
+list(SORT files)
+set(sums "")
+foreach(file IN LISTS files)
+	file(MD5 "${root}/${file}" sum)
+	string(APPEND sums "${sum}  ${file}\n")
+endforeach()
+file(WRITE "${root}/DEBIAN/md5sums" "${sums}")
+file(CHMOD "${root}/DEBIAN/md5sums" PERMISSIONS ${mode})
+
+# Both tools read the package's names from debian/control.
+file(COPY_FILE "${SOURCE}/package/control" "${work}/debian/control")
+execute_process(COMMAND dpkg-shlibdeps -Tdebian/substvars root/usr/bin/arith
+	WORKING_DIRECTORY "${work}" COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND dpkg-gencontrol "-l${SOURCE}/package/changelog" -Tdebian/substvars -Proot -fdebian/files
+	WORKING_DIRECTORY "${work}" COMMAND_ERROR_IS_FATAL ANY)
+file(CHMOD "${root}/DEBIAN/control" PERMISSIONS ${mode})
+
+execute_process(COMMAND dpkg-deb --root-owner-group -Zgzip -z9 --build root package.deb
+	WORKING_DIRECTORY "${work}" OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+file(RENAME "${work}/package.deb" "${DEB}")
+message(STATUS "arith: made ${DEB}")

@@ -1,0 +1,46 @@
+# Makes the Windows zip from a staging install of the build, in one pass:
+# every file 0644 but the program 0755, every time SOURCE_DATE_EPOCH (the
+# changelog's top entry unless the environment sets it), and Info-ZIP's zip
+# with the times in UTC, no extra fields (-X: no owner, no Unix times) and
+# the members in order of name, so that the bytes depend on the sources
+# alone.  The target zip runs it:
+#
+#   cmake -DBUILD=folder -DNAME=arith-<version>-win64 -DCHANGELOG_TIME=seconds -P make-zip.cmake
+
+set(zip "${BUILD}/${NAME}.zip")
+set(work "${BUILD}/zip")
+# Whatever fails on the way, no zip is left under the release name.
+file(REMOVE_RECURSE "${work}")
+file(REMOVE "${zip}")
+
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+	if(NOT CHANGELOG_TIME)
+		message(FATAL_ERROR "arith: no zip made: its times come from SOURCE_DATE_EPOCH, or from "
+			"package/changelog with dpkg-parsechangelog (Debian: apt-get install dpkg-dev)")
+	endif()
+	set(ENV{SOURCE_DATE_EPOCH} "${CHANGELOG_TIME}")
+endif()
+find_program(ARITH_INFO_ZIP zip)
+if(NOT ARITH_INFO_ZIP)
+	message(FATAL_ERROR "arith: no zip made: it needs Info-ZIP's zip (Debian: apt-get install zip)")
+endif()
+
+execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${work}/${NAME}" OUTPUT_QUIET
+	COMMAND_ERROR_IS_FATAL ANY)
+file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${work}" "${work}/*")
+list(SORT files)
+foreach(file IN LISTS files)
+	if(file MATCHES "\\.exe$")
+		file(CHMOD "${work}/${file}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+			WORLD_READ WORLD_EXECUTE)
+	else()
+		file(CHMOD "${work}/${file}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+	endif()
+	execute_process(COMMAND touch -d "@$ENV{SOURCE_DATE_EPOCH}" "${work}/${file}" COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+list(JOIN files "\n" names)
+file(WRITE "${work}/list" "${names}\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC "${ARITH_INFO_ZIP}" -X -9 -q "${NAME}.zip" -@
+	INPUT_FILE "${work}/list" WORKING_DIRECTORY "${work}" COMMAND_ERROR_IS_FATAL ANY)
+file(RENAME "${work}/${NAME}.zip" "${zip}")
+message(STATUS "arith: made ${zip}")

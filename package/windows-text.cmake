@@ -1,0 +1,31 @@
+# Writes a text for the Windows zip with CR LF line ends: the manual as
+# plain text (MANUAL), or any other text as it is (FROM).  The target zip's
+# documents are made by it (package/zip.cmake):
+#
+#   cmake -DMANUAL=arith.1 -DTEXT=arith.txt -P windows-text.cmake
+#   cmake -DFROM=LICENSE -DTEXT=LICENSE.txt -P windows-text.cmake
+
+if(DEFINED MANUAL)
+	find_program(ARITH_GROFF groff REQUIRED)
+	# Left-adjusted and unhyphenated, as plain text reads best in an
+	# editor; ASCII without overstriking: no bold, underlining or escape
+	# codes; one continuous page.
+	file(READ "${MANUAL}" source)
+	string(REGEX REPLACE "^(\\.TH [^\n]*\n)" "\\1.ad l\n" source "${source}")
+	file(WRITE "${TEXT}.man" "${source}")
+	execute_process(COMMAND ${ARITH_GROFF} -man -Tascii -P-c -P-b -P-u -P-o -rcR=1 -rHY=0 "${TEXT}.man"
+		OUTPUT_VARIABLE text COMMAND_ERROR_IS_FATAL ANY)
+	file(REMOVE "${TEXT}.man")
+	# Without the page's header and footer, its first and last lines.
+	string(STRIP "${text}" text)
+	string(FIND "${text}" "\n" header_end)
+	string(FIND "${text}" "\n" footer_start REVERSE)
+	math(EXPR length "${footer_start} - ${header_end}")
+	string(SUBSTRING "${text}" ${header_end} ${length} text)
+	string(STRIP "${text}" text)
+	string(APPEND text "\n")
+else()
+	file(READ "${FROM}" text)
+endif()
+string(REPLACE "\n" "\r\n" text "${text}")
+file(WRITE "${TEXT}" "${text}")
