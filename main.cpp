@@ -2,9 +2,11 @@
 // and single-precision quotient.
 
 // The offset of a file on standard input may pass 2 GiB, also where off_t
-// would otherwise have 32 bits (glibc on i386).
-#define _FILE_OFFSET_BITS 64
+// would otherwise have 32 bits (glibc on i386).  The name is POSIX's, not
+// one that the program reserves.
+#define _FILE_OFFSET_BITS 64 // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -102,7 +104,7 @@ static void set_up_streams()
 static bool give_back_rest()
 {
 	const int fd = _fileno(stdin);
-	struct _stati64 st {};
+	struct _stati64 st = {};
 	if (_fstati64(fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG)
 		return true;
 	const __int64 at = _ftelli64(stdin);
@@ -181,9 +183,7 @@ static bool read_int(std::int32_t &n, bool &failed)
 	const std::uint64_t limit = negative ? 2147483648U : 2147483647U;
 	std::uint64_t magnitude = 0;
 	for (; is_digit(c); c = next_char()) {
-		magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
-		if (magnitude > limit)
-			magnitude = limit;
+		magnitude = std::min((magnitude * 10) + static_cast<std::uint64_t>(c - '0'), limit);
 	}
 	stop_at(c, failed);
 

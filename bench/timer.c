@@ -9,6 +9,8 @@
  * reference's time in the same round.  A run that does not exit 0 stops it
  * with a message and status 1.
  */
+/* POSIX's own feature-test macro, which lint takes for a reserved name. */
+/* NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp) */
 #define _POSIX_C_SOURCE 200809L
 
 #include <fcntl.h>
@@ -24,7 +26,8 @@ extern char **environ;
 static double run_once(const char *program, const char *input)
 {
 	posix_spawn_file_actions_t actions;
-	struct timespec start, end;
+	struct timespec start;
+	struct timespec end;
 	pid_t pid;
 	int status;
 	char *argv[2];
@@ -53,33 +56,41 @@ static double run_once(const char *program, const char *input)
 			fprintf(stderr, "timer: %s exited with status %d\n", program, WEXITSTATUS(status));
 		exit(1);
 	}
-	return (double)(end.tv_sec - start.tv_sec) * 1e6 + (double)(end.tv_nsec - start.tv_nsec) / 1e3;
+	return ((double)(end.tv_sec - start.tv_sec) * 1e6) + ((double)(end.tv_nsec - start.tv_nsec) / 1e3);
 }
 
 static int compare(const void *x, const void *y)
 {
-	double a = *(const double *)x, b = *(const double *)y;
+	const double a = *(const double *)x;
+	const double b = *(const double *)y;
 	return (a > b) - (a < b);
 }
 
-static double median(double *v, int n)
+static double median(double *v, size_t n)
 {
-	qsort(v, (size_t)n, sizeof *v, compare);
-	return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+	qsort(v, n, sizeof *v, compare);
+	return n % 2 ? v[n / 2] : (v[(n / 2) - 1] + v[n / 2]) / 2;
 }
 
 int main(int argc, char **argv)
 {
-	int rounds, programs, r, p;
-	double *times, *ratios;
+	char *end = NULL;
+	const long asked = argc < 4 ? 0 : strtol(argv[1], &end, 10);
+	size_t rounds;
+	size_t programs;
+	size_t r;
+	size_t p;
+	double *times;
+	double *ratios;
 
-	if (argc < 4 || (rounds = atoi(argv[1])) < 1) {
+	if (asked < 1 || *end != '\0') {
 		fprintf(stderr, "usage: timer ROUNDS INPUT PROGRAM...\n");
 		return 2;
 	}
-	programs = argc - 3;
-	times = calloc((size_t)(rounds * programs), sizeof *times);
-	ratios = calloc((size_t)rounds, sizeof *ratios);
+	rounds = (size_t)asked;
+	programs = (size_t)argc - 3;
+	times = calloc(rounds * programs, sizeof *times);
+	ratios = calloc(rounds, sizeof *ratios);
 	if (times == NULL || ratios == NULL)
 		return 1;
 	for (p = 0; p < programs; p++) /* warm the page cache */
@@ -87,17 +98,17 @@ int main(int argc, char **argv)
 	for (r = 0; r < rounds; r++)
 		for (p = 0; p < programs; p++) {
 			/* Rotate who goes first, so that no program always follows another. */
-			int q = (p + r) % programs;
-			times[q * rounds + r] = run_once(argv[3 + q], argv[2]);
+			const size_t q = (p + r) % programs;
+			times[(q * rounds) + r] = run_once(argv[3 + q], argv[2]);
 		}
 	/* The reference goes last: sorting its times would break the pairs. */
 	for (p = 0; p < programs; p++) {
-		const double *ref = times + (programs - 1) * rounds;
-		double ratio;
+		const double *ref = times + ((programs - 1) * rounds);
+		double ratio = 0;
 		for (r = 0; r < rounds; r++)
-			ratios[r] = times[p * rounds + r] / ref[r];
+			ratios[r] = times[(p * rounds) + r] / ref[r];
 		ratio = median(ratios, rounds);
-		printf("%s %.1f %.3f\n", argv[3 + p], median(times + p * rounds, rounds), ratio);
+		printf("%s %.1f %.3f\n", argv[3 + p], median(times + (p * rounds), rounds), ratio);
 	}
 	return 0;
 }

@@ -92,12 +92,12 @@ foreach(case IN LISTS cases)
 		set(got "${CMAKE_MATCH_1}")
 	endif()
 	if(NOT status STREQUAL "0")
-		fail("asked its question for the input \"${input}\" and then ${ended} (${err}), "
-			"having printed \"${got}\" last")
+		fail("asked its question for the input \"${input}\" and then ${ended} (${err}), \
+and the last line it printed was \"${got}\"")
 	endif()
 	if(NOT got STREQUAL want)
-		fail("prints \"${got}\" for the input \"${input}\" where IEEE 754 gives \"${want}\".  An option "
-			"that changes floating-point semantics, given by the flags, a compiler wrapper or the "
-			"compiler's configuration, or a fault in the code is the cause")
+		fail("prints \"${got}\" for the input \"${input}\" where IEEE 754 gives \"${want}\".  \
+An option that changes floating-point semantics, given by the flags, a compiler wrapper or the \
+compiler's configuration, or a fault in the code is the cause")
 	endif()
 endforeach()

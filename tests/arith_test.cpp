@@ -169,7 +169,9 @@ System program_system()
 		const std::string_view n = name;
 		check(n == "glibc" || n == "musl" || n == "windows",
 		      std::string("ARITH_SYSTEM=") + name + " is none of glibc, musl and windows");
-		return n == "windows" ? System::windows : n == "musl" ? System::musl : System::glibc;
+		if (n == "windows")
+			return System::windows;
+		return n == "musl" ? System::musl : System::glibc;
 	}();
 	return system;
 }
@@ -376,7 +378,7 @@ int wait_for(Child &child)
 {
 	while (!has_ended(child) && time_left(child) > 0)
 		std::this_thread::sleep_for(std::chrono::microseconds(100));
-	return *child.status;
+	return child.status.value_or(-1);
 }
 
 // Why wine cannot give a Windows program a stream of kind s, or nothing if
@@ -433,6 +435,27 @@ std::string missing(Stream s)
 		return "";
 	}
 }
+
+// The reason for the running test to skip, if it must.  Where
+// ARITH_ALLOWED_SKIPS is set, as CI sets it, only the tests that it names
+// (blank-separated, as ctest names them) may skip: a skip that the machine
+// should not need is a failure there.
+std::string must_skip(const std::string &why)
+{
+	const char *allowed = std::getenv("ARITH_ALLOWED_SKIPS");
+	if (why.empty() || allowed == nullptr)
+		return why;
+	const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
+	const std::string name = std::string(test->test_suite_name()) + "." + test->name();
+	if ((std::string(" ") + allowed + " ").find(" " + name + " ") == std::string::npos)
+		ADD_FAILURE() << "skipped where ARITH_ALLOWED_SKIPS allows no skip: " << why;
+	return why;
+}
+
+// Skips the test, for the reason given, unless it is empty.
+#define SKIP_WITHOUT(reason)                                                                                 \
+	if (const std::string why = must_skip(reason); !why.empty())                                         \
+	GTEST_SKIP() << why
 
 // Starts the program; the input goes into the pipe later, in finish, or
 // straight into the file.
@@ -591,7 +614,7 @@ Outcome finish(Child &child)
 	const int status = wait_for(child);
 	child.got.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 	if (child.source >= 0) {
-		struct stat st {};
+		struct stat st = {};
 		if (fstat(child.source, &st) == 0 && S_ISREG(st.st_mode))
 			child.got.offset = lseek(child.source, 0, SEEK_CUR);
 		close_fd(child.source);
@@ -837,8 +860,7 @@ class IoFailure : public testing::TestWithParam<IoCase> {};
 TEST_P(IoFailure, IsReportedWithStatusOne)
 {
 	const IoCase &c = GetParam();
-	if (const std::string why = missing(c.in) + missing(c.out); !why.empty())
-		GTEST_SKIP() << why;
+	SKIP_WITHOUT(missing(c.in) + missing(c.out));
 	EXPECT_EQ(on_this_platform(c.expected, c.on_windows), run_arith("7 2\n", {.in = c.in, .out = c.out}));
 }
 
@@ -881,8 +903,7 @@ INSTANTIATE_TEST_SUITE_P(Arith, IoFailure, testing::ValuesIn(io_cases), row_name
 // results never reaches.
 TEST(Arith, GivesTheRestBackBeforeWriting)
 {
-	if (const std::string why = missing(Stream::short_file); !why.empty())
-		GTEST_SKIP() << why;
+	SKIP_WITHOUT(missing(Stream::short_file));
 	EXPECT_EQ(Outcome({prompt, "", 128 + SIGXFSZ, 3}),
 	          run_arith("7 2 rest", {.in = Stream::file, .out = Stream::short_file}));
 }
@@ -901,8 +922,7 @@ class HangUp : public testing::TestWithParam<HangUpCase> {};
 TEST_P(HangUp, AfterThePrompt)
 {
 	const HangUpCase &c = GetParam();
-	if (const std::string why = missing(c.setup.out); !why.empty())
-		GTEST_SKIP() << why;
+	SKIP_WITHOUT(missing(c.setup.out));
 	Child child = spawn_arith("7 2\n", c.setup);
 	await_line(child, child.out, child.got.out);
 	close_fd(child.out);
@@ -936,8 +956,7 @@ TEST(Arith, AsksBeforeItReads)
 // still decides the status, and is reported once.
 TEST(Arith, RemembersAnEarlierWriteFailure)
 {
-	if (const std::string why = missing(Stream::full_pipe); !why.empty())
-		GTEST_SKIP() << why;
+	SKIP_WITHOUT(missing(Stream::full_pipe));
 	Child child = spawn_arith("7 2\n", {.out = Stream::full_pipe});
 	await_line(child, child.err, child.got.err);
 	// The program waits for its input, so all there is to read is the filling.
@@ -951,8 +970,7 @@ TEST(Arith, RemembersAnEarlierWriteFailure)
 // arrives later is not taken for the second number.
 TEST(Arith, StopsReadingAtAReadError)
 {
-	if (const std::string why = missing(Stream::datagram); !why.empty())
-		GTEST_SKIP() << why;
+	SKIP_WITHOUT(missing(Stream::datagram));
 	Child child = spawn_arith("7", {.in = Stream::datagram});
 	// A port that nobody listens on: its ICMP error becomes the failed read.
 	const int gone = datagram_socket({}).ours;

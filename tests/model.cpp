@@ -50,8 +50,10 @@ std::int32_t wrap(std::int64_t exact)
 // float's exact value M * 2^E in integer arithmetic, ties to even.
 std::string quotient_text(std::int32_t a, std::int32_t b)
 {
+	if (b == 0 && a == 0)
+		return "nan";
 	if (b == 0)
-		return a > 0 ? "inf" : a < 0 ? "-inf" : "nan";
+		return a > 0 ? "inf" : "-inf";
 	const auto q = static_cast<float>(static_cast<double>(static_cast<float>(a)) /
 	                                  static_cast<double>(static_cast<float>(b)));
 	const auto bits = std::bit_cast<std::uint32_t>(q);
