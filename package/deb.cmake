@@ -40,6 +40,16 @@ foreach(kind IN ITEMS CPPFLAGS CXXFLAGS LDFLAGS)
 		OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 	separate_arguments(deb_${kind} UNIX_COMMAND "${flags}")
 endforeach()
+# No trace of the source or build folder, which the compiler runs in, so
+# that a build in a folder of any name makes the same program.
+# dpkg-buildflags maps the source folder, but leaves its map out where the
+# path holds a blank; the build folder's, given last, wins where both
+# match, as for a build folder inside the sources.
+set(source_map "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.")
+if(NOT source_map IN_LIST deb_CXXFLAGS)
+	list(APPEND deb_CXXFLAGS "${source_map}")
+endif()
+list(APPEND deb_CXXFLAGS "-ffile-prefix-map=${PROJECT_BINARY_DIR}=.")
 # dpkg-buildpackage exports the same flags as CXXFLAGS and LDFLAGS, which
 # CMake has taken into its own: those are not given twice.
 string(TOUPPER "${CMAKE_BUILD_TYPE}" type)
@@ -47,21 +57,14 @@ separate_arguments(have_compile UNIX_COMMAND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLA
 separate_arguments(have_link UNIX_COMMAND "${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${type}}")
 foreach(flag IN LISTS deb_CPPFLAGS deb_CXXFLAGS)
 	if(NOT flag IN_LIST have_compile)
-		target_compile_options(arith PRIVATE ${flag})
+		target_compile_options(arith PRIVATE "${flag}")
 	endif()
 endforeach()
 foreach(flag IN LISTS deb_LDFLAGS)
 	if(NOT flag IN_LIST have_link)
-		target_link_options(arith PRIVATE ${flag})
+		target_link_options(arith PRIVATE "${flag}")
 	endif()
 endforeach()
-# No trace of the source or build folder, which the compiler runs in, so
-# that a build in a folder of any name makes the same program.
-# dpkg-buildflags maps the current folder, but leaves its map out where the
-# path holds a blank; the build folder's, given last, wins where both
-# match, as for a build folder inside the sources.
-target_compile_options(arith PRIVATE "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=."
-	"-ffile-prefix-map=${PROJECT_BINARY_DIR}=.")
 include(CheckPIESupported)
 check_pie_supported()
 set_target_properties(arith PROPERTIES POSITION_INDEPENDENT_CODE ON)
