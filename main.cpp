@@ -136,8 +136,9 @@ static bool give_back_rest()
 		return errno == ESPIPE;
 	if (std::fflush(stdin) != 0)
 		return false;
-	const off_t now = lseek(fileno(stdin), 0, SEEK_CUR);
-	return now == at || (now >= 0 && lseek(fileno(stdin), at, SEEK_SET) == at);
+	const int fd = fileno(stdin);
+	const off_t now = lseek(fd, 0, SEEK_CUR);
+	return now == at || (now >= 0 && lseek(fd, at, SEEK_SET) == at);
 }
 #endif
 
