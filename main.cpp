@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <stdio.h> // getc_unlocked, fileno and ftello, which are POSIX
+#include <stdio.h> // getc_unlocked and ftello, which are POSIX
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -136,9 +136,8 @@ static bool give_back_rest()
 		return errno == ESPIPE;
 	if (std::fflush(stdin) != 0)
 		return false;
-	const int fd = fileno(stdin);
-	const off_t now = lseek(fd, 0, SEEK_CUR);
-	return now == at || (now >= 0 && lseek(fd, at, SEEK_SET) == at);
+	const off_t now = lseek(STDIN_FILENO, 0, SEEK_CUR);
+	return now == at || (now >= 0 && lseek(STDIN_FILENO, at, SEEK_SET) == at);
 }
 #endif
 
@@ -183,9 +182,8 @@ static bool read_int(std::int32_t &n, bool &failed)
 	// 2147483648 itself is reachable only with a minus sign.
 	const std::uint64_t limit = negative ? 2147483648U : 2147483647U;
 	std::uint64_t magnitude = 0;
-	for (; is_digit(c); c = next_char()) {
+	for (; is_digit(c); c = next_char())
 		magnitude = std::min((magnitude * 10) + static_cast<std::uint64_t>(c - '0'), limit);
-	}
 	stop_at(c, failed);
 
 	const auto value = static_cast<std::int64_t>(magnitude);

@@ -835,9 +835,9 @@ struct IoCase {
 	std::optional<Outcome> on_windows{};
 };
 
-// The reason for an error in the words of the program's C library.  glibc's
-// and musl's differ for EIO alone of the errors here, and under wine the
-// C runtime's words for the errors that wine maps to are glibc's.
+// The reason for an error in the words of the program's C library: of the
+// errors here, glibc and musl word only EIO otherwise, and msvcrt words
+// those that it gives under wine as glibc does.
 std::string reason(int error)
 {
 	if (error == EIO)
