@@ -104,10 +104,9 @@ int main(int argc, char **argv)
 	/* The reference goes last: sorting its times would break the pairs. */
 	for (p = 0; p < programs; p++) {
 		const double *ref = times + ((programs - 1) * rounds);
-		double ratio = 0;
 		for (r = 0; r < rounds; r++)
 			ratios[r] = times[(p * rounds) + r] / ref[r];
-		ratio = median(ratios, rounds);
+		const double ratio = median(ratios, rounds);
 		printf("%s %.1f %.3f\n", argv[3 + p], median(times + (p * rounds), rounds), ratio);
 	}
 	return 0;

@@ -36,8 +36,9 @@ foreach(file IN LISTS files)
 	else()
 		file(CHMOD "${work}/${file}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 	endif()
-	execute_process(COMMAND touch -d "@$ENV{SOURCE_DATE_EPOCH}" "${work}/${file}" COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
+execute_process(COMMAND touch -d "@$ENV{SOURCE_DATE_EPOCH}" ${files} WORKING_DIRECTORY "${work}"
+	COMMAND_ERROR_IS_FATAL ANY)
 list(JOIN files "\n" names)
 file(WRITE "${work}/list" "${names}\n")
 execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC "${ARITH_INFO_ZIP}" -X -9 -q "${NAME}.zip" -@
