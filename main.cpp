@@ -21,6 +21,7 @@
 #include <io.h>
 #include <sys/stat.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -44,9 +45,9 @@ static_assert(FLT_EVAL_METHOD == 0 || (FLT_EVAL_METHOD == 1 && DBL_MANT_DIG >= 2
 #error "arith needs IEEE 754 arithmetic: build it without -ffast-math or any of its parts"
 #endif
 
-static void complain(const char *what, int error)
+static void complain(const char *what, const char *reason)
 {
-	std::fprintf(stderr, "arith: %s: %s\n", what, std::strerror(error));
+	std::fprintf(stderr, "arith: %s: %s\n", what, reason);
 }
 
 // The six white-space characters of the input's syntax, compared directly:
@@ -121,20 +122,27 @@ static void set_up_streams()
 	std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
 }
 
-// POSIX asks that flushing a seekable input set the file offset to just
-// after the last character used, and C libraries differ in it: glibc does
-// and reports a seek that fails, musl does and reports nothing, others may
-// not seek at all.  So the offset is checked against where the stream
-// stands, and set by hand only where the flush left it elsewhere.  The
-// flush also empties the buffer, which musl would otherwise give back a
-// second time at exit.  A pipe, a socket or a terminal cannot take back
-// what was read ahead (ESPIPE): there is nothing to give back.
+// Only a regular file has an offset that the next reader starts from; a
+// pipe, a socket, a terminal or a character device cannot take back what
+// was read ahead, and leaves nothing to give back.  POSIX asks that
+// flushing a seekable input set the file offset to just after the last
+// character used, and C libraries differ in it: glibc does and reports a
+// seek that fails, musl does and reports nothing, others may not seek at
+// all.  So the offset is checked against where the stream stands, and set
+// by hand only where the flush left it elsewhere.  The flush also empties
+// the buffer, which musl would otherwise give back a second time at exit.
+// errno is cleared first, so that a failure that sets none is not taken
+// for an earlier one.
 static bool give_back_rest()
 {
+	struct stat st = {};
+	errno = 0;
+	if (fstat(STDIN_FILENO, &st) != 0)
+		return false;
+	if (!S_ISREG(st.st_mode))
+		return true;
 	const off_t at = ftello(stdin);
-	if (at < 0)
-		return errno == ESPIPE;
-	if (std::fflush(stdin) != 0)
+	if (at < 0 || std::fflush(stdin) != 0)
 		return false;
 	const off_t now = lseek(STDIN_FILENO, 0, SEEK_CUR);
 	return now == at || (now >= 0 && lseek(STDIN_FILENO, at, SEEK_SET) == at);
@@ -149,7 +157,7 @@ static void stop_at(int c, bool &failed)
 	if (c != EOF) {
 		std::ungetc(c, stdin);
 	} else if (std::ferror(stdin) != 0) {
-		complain("chyba pri cteni vstupu", errno);
+		complain("chyba pri cteni vstupu", std::strerror(errno));
 		failed = true;
 	}
 }
@@ -237,7 +245,7 @@ static double printable(float x)
 static void flush_output(bool &failed)
 {
 	if ((std::fflush(stdout) != 0 || std::ferror(stdout) != 0) && !failed) {
-		complain("chyba pri zapisu vystupu", errno);
+		complain("chyba pri zapisu vystupu", std::strerror(errno));
 		failed = true;
 	}
 }
@@ -249,7 +257,7 @@ static void close_output(bool &failed)
 {
 	const bool failed_before = std::ferror(stdout) != 0;
 	if ((std::fclose(stdout) != 0 || failed_before) && !failed) {
-		complain("chyba pri zapisu vystupu", errno);
+		complain("chyba pri zapisu vystupu", std::strerror(errno));
 		failed = true;
 	}
 }
@@ -280,9 +288,12 @@ int main()
 	// What follows the numbers is left for the next reader, as in
 	// (arith; cat) <file: given back now, since a run that a signal ends
 	// while it writes never reaches the C library's exit.  A rest that cannot
-	// be given back is lost to that reader, which is a failed read.
+	// be given back is lost to that reader, which is a failed read.  A C
+	// library may fail here without saying why (musl's ftello, where the
+	// offset it works out is negative): then what failed is said instead.
 	if (!give_back_rest() && !input_failed) {
-		complain("chyba pri cteni vstupu", errno);
+		complain("chyba pri cteni vstupu",
+		         errno != 0 ? std::strerror(errno) : "zbytek vstupu nelze vratit");
 		input_failed = true;
 	}
 

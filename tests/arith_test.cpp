@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -60,10 +61,13 @@ constexpr std::int32_t int_min = std::numeric_limits<std::int32_t>::min();
 // that holds the input, and a datagram a socket that holds it, on the
 // loopback interface, which the test can make fail a read.  A short file is
 // a regular file that the program may write the prompt into and no more:
-// writing past it ends the program by SIGXFSZ.  A file that cannot seek is a
-// file as above, read by a program in which every seek fails with EIO.  An
-// empty non-blocking pipe holds nothing yet, its writing end held open by
-// the test, so that a read fails at once with EAGAIN.
+// writing past it ends the program by SIGXFSZ.  The files whose seeks fail
+// are files as above, read by a program in which seeks fail with EIO
+// (seeks_fail): every seek, every seek that moves the offset, or every
+// seek by a distance from it.  An empty non-blocking pipe holds nothing
+// yet, its writing end held open by the test, so that a read fails at once
+// with EAGAIN.  The character device is /dev/zero, which reads as NUL bytes
+// and has no offset to give back.
 enum class Stream : std::uint8_t {
 	pipe,
 	empty_nonblocking_pipe,
@@ -73,15 +77,34 @@ enum class Stream : std::uint8_t {
 	full_pipe,
 	terminal,
 	file,
-	file_that_cannot_seek,
+	file_seeks_fail,
+	file_moving_seeks_fail,
+	file_relative_seeks_fail,
 	datagram,
-	short_file
+	short_file,
+	character_device
 };
+
+// The mode of seeks_fail for a file whose seeks fail, or nothing.
+const char *seeks_fail_mode(Stream s)
+{
+	switch (s) {
+	case Stream::file_seeks_fail:
+		return "all";
+	case Stream::file_moving_seeks_fail:
+		return "moving";
+	case Stream::file_relative_seeks_fail:
+		return "relative";
+	default:
+		return nullptr;
+	}
+}
 
 struct Setup {
 	Stream in = Stream::pipe;
 	Stream out = Stream::pipe;
 	bool sigpipe_ignored = false; // as a parent may hand it down
+	off_t file_start = 0;         // where a file's content begins, after a hole
 	std::vector<std::string> args{};
 };
 
@@ -181,12 +204,16 @@ bool windows_program()
 	return program_system() == System::windows;
 }
 
-// The outcome that the program's platform gives, where Windows and POSIX
-// differ: Windows has no SIGPIPE, and under wine, where the suite runs a
-// Windows program, some failures give errno values of wine's mapping.
-const Outcome &on_this_platform(const Outcome &posix, const std::optional<Outcome> &windows)
+// The outcome that the program's platform gives, where platforms differ:
+// Windows has no SIGPIPE, and under wine, where the suite runs a Windows
+// program, some failures give errno values of wine's mapping; musl's
+// fflush ignores a seek that fails.
+const Outcome &on_this_platform(const Outcome &posix, const std::optional<Outcome> &windows,
+                                const std::optional<Outcome> &musl = std::nullopt)
 {
-	return windows_program() && windows ? *windows : posix;
+	if (windows_program() && windows)
+		return *windows;
+	return program_system() == System::musl && musl ? *musl : posix;
 }
 
 // The two ends of what a stream is connected to: the test's, and the
@@ -230,19 +257,22 @@ Ends terminal()
 	return {near, far};
 }
 
-Ends file_holding(std::string_view content)
+// A file with content from start on, the bytes before it a hole, which
+// takes no room on disk; it stands at start.
+Ends file_holding(std::string_view content, off_t start = 0)
 {
 	std::FILE *f = std::tmpfile();
 	check_call(f != nullptr, "tmpfile");
 	const int fd = fcntl(fileno(f), F_DUPFD_CLOEXEC, 0);
 	std::fclose(f);
 	check_call(fd >= 0, "fcntl");
+	check_call(lseek(fd, start, SEEK_SET) == start, "lseek");
 	for (std::size_t done = 0; done < content.size();) {
 		const ssize_t n = write(fd, content.data() + done, content.size() - done);
 		check_call(n > 0, "write");
 		done += static_cast<std::size_t>(n);
 	}
-	check_call(lseek(fd, 0, SEEK_SET) == 0, "lseek");
+	check_call(lseek(fd, start, SEEK_SET) == start, "lseek");
 	return {fd, -1};
 }
 
@@ -303,8 +333,9 @@ bool loopback_is_up()
 	return (lo.ifr_flags & IFF_UP) != 0;
 }
 
-// Connects the program's descriptor fd as s says.
-Ends connect(posix_spawn_file_actions_t &actions, int fd, Stream s, std::string_view content)
+// Connects the program's descriptor fd as s says; an input file holds
+// content from start on.
+Ends connect(posix_spawn_file_actions_t &actions, int fd, Stream s, std::string_view content, off_t start = 0)
 {
 	Ends ends;
 	switch (s) {
@@ -320,6 +351,9 @@ Ends connect(posix_spawn_file_actions_t &actions, int fd, Stream s, std::string_
 	case Stream::full_device:
 		posix_spawn_file_actions_addopen(&actions, fd, "/dev/full", O_WRONLY, 0);
 		return ends;
+	case Stream::character_device:
+		posix_spawn_file_actions_addopen(&actions, fd, "/dev/zero", O_RDONLY, 0);
+		return ends;
 	case Stream::full_pipe:
 		ends = full_pipe();
 		break;
@@ -331,8 +365,10 @@ Ends connect(posix_spawn_file_actions_t &actions, int fd, Stream s, std::string_
 		ends = terminal();
 		break;
 	case Stream::file:
-	case Stream::file_that_cannot_seek:
-		ends = file_holding(content);
+	case Stream::file_seeks_fail:
+	case Stream::file_moving_seeks_fail:
+	case Stream::file_relative_seeks_fail:
+		ends = file_holding(content, start);
 		break;
 	case Stream::short_file:
 		ends = file_holding({});
@@ -388,7 +424,9 @@ std::string missing_under_wine(Stream s)
 	switch (s) {
 	case Stream::terminal:
 		return "wine makes a terminal a console of its own, which writes control sequences";
-	case Stream::file_that_cannot_seek:
+	case Stream::file_seeks_fail:
+	case Stream::file_moving_seeks_fail:
+	case Stream::file_relative_seeks_fail:
 		return "a seccomp filter would make wine's own seeks fail, not only the program's";
 	case Stream::full_pipe:
 		return "wine waits for room in a full pipe instead of failing the write";
@@ -401,15 +439,14 @@ std::string missing_under_wine(Stream s)
 	}
 }
 
-// Why this machine, or wine for a Windows program, cannot give a stream of
-// kind s, or nothing if it can.
-std::string missing(Stream s)
+// Why this machine cannot give a stream of kind s, or nothing if it can.
+std::string missing_here(Stream s)
 {
-	if (std::string why = windows_program() ? missing_under_wine(s) : ""; !why.empty())
-		return why;
 	switch (s) {
 	case Stream::full_device:
 		return access("/dev/full", W_OK) == 0 ? "" : "no writable /dev/full";
+	case Stream::character_device:
+		return access("/dev/zero", R_OK) == 0 ? "" : "no readable /dev/zero";
 	case Stream::terminal: {
 		const int fd = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
 		close(fd);
@@ -419,9 +456,12 @@ std::string missing(Stream s)
 		// Asked of the interface itself, so that a fixture that fails on a
 		// machine that has one fails its test.
 		return loopback_is_up() ? "" : "the loopback interface is down";
-	case Stream::file_that_cannot_seek: {
+	case Stream::file_seeks_fail:
+	case Stream::file_moving_seeks_fail:
+	case Stream::file_relative_seeks_fail: {
 		// Without a program, seeks_fail only tries to install its filter.
-		const std::array<char *, 2> argv{const_cast<char *>(SEEKS_FAIL_PATH), nullptr};
+		const std::array<char *, 3> argv{const_cast<char *>(SEEKS_FAIL_PATH),
+		                                 const_cast<char *>(seeks_fail_mode(s)), nullptr};
 		Child probe;
 		probe.deadline = std::chrono::steady_clock::now() + time_limit;
 		errno = posix_spawn(&probe.pid, SEEKS_FAIL_PATH, nullptr, nullptr, argv.data(), environ);
@@ -436,25 +476,31 @@ std::string missing(Stream s)
 	}
 }
 
-// The reason for the running test to skip, if it must.  Where
-// ARITH_ALLOWED_SKIPS is set, as CI sets it, only the tests that it names
-// (blank-separated, as ctest names them) may skip: a skip that the machine
-// should not need is a failure there.
-std::string must_skip(const std::string &why)
+// Set while the running test skips because the program's system cannot
+// have what it needs, which no machine can mend: such a skip is the
+// suite's own, and allowed where others are not.
+bool skip_is_the_systems = false;
+
+// Why the program's system or this machine cannot give the streams, or
+// nothing if they can.
+std::string missing(std::initializer_list<Stream> streams)
 {
-	const char *allowed = std::getenv("ARITH_ALLOWED_SKIPS");
-	if (why.empty() || allowed == nullptr)
-		return why;
-	const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
-	const std::string name = std::string(test->test_suite_name()) + "." + test->name();
-	if ((std::string(" ") + allowed + " ").find(" " + name + " ") == std::string::npos)
-		ADD_FAILURE() << "skipped where ARITH_ALLOWED_SKIPS allows no skip: " << why;
-	return why;
+	for (const Stream s : streams) {
+		if (std::string why = windows_program() ? missing_under_wine(s) : ""; !why.empty()) {
+			skip_is_the_systems = true;
+			return why;
+		}
+	}
+	for (const Stream s : streams) {
+		if (std::string why = missing_here(s); !why.empty())
+			return why;
+	}
+	return "";
 }
 
-// Skips the test, for the reason given, unless it is empty.
-#define SKIP_WITHOUT(reason)                                                                                 \
-	if (const std::string why = must_skip(reason); !why.empty())                                         \
+// Skips the test, with the reason, where the streams cannot be had.
+#define SKIP_WITHOUT(...)                                                                                    \
+	if (const std::string why = missing({__VA_ARGS__}); !why.empty())                                    \
 	GTEST_SKIP() << why
 
 // Starts the program; the input goes into the pipe later, in finish, or
@@ -467,7 +513,7 @@ Child spawn_arith(std::string_view input, const Setup &setup = {})
 
 	posix_spawn_file_actions_t actions;
 	posix_spawn_file_actions_init(&actions);
-	const Ends in = connect(actions, STDIN_FILENO, setup.in, input);
+	const Ends in = connect(actions, STDIN_FILENO, setup.in, input, setup.file_start);
 	const Ends out = connect(actions, STDOUT_FILENO, setup.out, {});
 	const Ends err = connect(actions, STDERR_FILENO, Stream::pipe, {});
 
@@ -487,8 +533,8 @@ Child spawn_arith(std::string_view input, const Setup &setup = {})
 	posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
 	std::vector<std::string> words{arith_path()};
-	if (setup.in == Stream::file_that_cannot_seek)
-		words.insert(words.begin(), SEEKS_FAIL_PATH);
+	if (const char *mode = seeks_fail_mode(setup.in))
+		words.insert(words.begin(), {SEEKS_FAIL_PATH, mode});
 	words.insert(words.end(), setup.args.begin(), setup.args.end());
 	std::vector<char *> argv;
 	argv.reserve(words.size() + 1);
@@ -742,6 +788,7 @@ struct InputCase {
 	std::int32_t a;
 	std::int32_t b;
 	off_t offset;
+	off_t start = 0; // where the input begins in the file, after a hole
 };
 
 class Input : public testing::TestWithParam<InputCase> {};
@@ -752,7 +799,8 @@ TEST_P(Input, ReadsTheOperands)
 	const std::string shown =
 		"\"" + c.input.substr(0, 80) + "\" (" + std::to_string(c.input.size()) + " bytes)";
 	EXPECT_EQ(success(report(c.a, c.b)), run_arith(c.input)) << "input " << shown << " through a pipe";
-	EXPECT_EQ(success(report(c.a, c.b), c.offset), run_arith(c.input, {.in = Stream::file}))
+	EXPECT_EQ(success(report(c.a, c.b), c.start + c.offset),
+	          run_arith(c.input, {.in = Stream::file, .file_start = c.start}))
 		<< "input " << shown << " from a file";
 	const model::Operands read = model::read(c.input);
 	EXPECT_EQ(std::pair(c.a, c.b), std::pair(read.a, read.b)) << "the model reads the input otherwise";
@@ -820,19 +868,25 @@ const InputCase input_cases[] = {
 	{"hundred_thousand_digits_negative", "-" + std::string(100000, '8') + "\n-3", int_min, -3, 100004},
 	{"hundred_thousand_leading_zeros", std::string(100000, '0') + "7 2", 7, 2, 100003},
 	{"saturates_past_64_bits", "18446744073709551617 2", int_max, 2, 22},
+	// The rest given back from inside a buffer read far into the file, and
+	// from past 2 GiB, where an off_t of 32 bits cannot say where it stands.
+	{"rest_after_hundred_thousand_digits", std::string(100000, '9') + " 2\nrest", int_max, 2, 100002},
+	{"past_2_gib", "7 2\nrest", 7, 2, 3, off_t{3} << 30},
 };
 
 INSTANTIATE_TEST_SUITE_P(Arith, Input, testing::ValuesIn(input_cases), row_name<InputCase>);
 
 // Failed reads and writes: for each stream that fails, one line on standard
 // error naming the program and the system's reason, and status 1; what can
-// still be written is.
+// still be written is.  And the streams that look as if they might fail,
+// but must not.
 struct IoCase {
 	const char *name;
 	Stream in;
 	Stream out;
 	Outcome expected;
 	std::optional<Outcome> on_windows{};
+	std::optional<Outcome> on_musl{};
 };
 
 // The reason for an error in the words of the program's C library: of the
@@ -857,11 +911,12 @@ std::string write_error(int error)
 
 class IoFailure : public testing::TestWithParam<IoCase> {};
 
-TEST_P(IoFailure, IsReportedWithStatusOne)
+TEST_P(IoFailure, IsReportedWhereItHappens)
 {
 	const IoCase &c = GetParam();
-	SKIP_WITHOUT(missing(c.in) + missing(c.out));
-	EXPECT_EQ(on_this_platform(c.expected, c.on_windows), run_arith("7 2\n", {.in = c.in, .out = c.out}));
+	SKIP_WITHOUT(c.in, c.out);
+	EXPECT_EQ(on_this_platform(c.expected, c.on_windows, c.on_musl),
+	          run_arith("7 2\n", {.in = c.in, .out = c.out}));
 }
 
 const IoCase io_cases[] = {
@@ -883,10 +938,23 @@ const IoCase io_cases[] = {
          Stream::pipe,
          {report(0, 0), read_error(EBADF), 1},
          {{report(0, 0), read_error(EINVAL), 1}}},
+	// A character device has no offset, nor anything to give back; its NUL
+        // bytes begin no number.
+	{"input_character_device", Stream::character_device, Stream::pipe, {report(0, 0), "", 0}},
 	// The rest of the file, "\n", cannot be given back: the offset stays
         // where the reading ahead left it, and the next reader loses the rest.
-	{"rest_not_given_back",
-         Stream::file_that_cannot_seek,
+	{"rest_not_given_back", Stream::file_seeks_fail, Stream::pipe, {report(7, 2), read_error(EIO), 1, 4}},
+	// Only the seek by hand can give the rest back: glibc reports that the
+        // flush's seek failed, and musl ignores it.
+	{"flush_cannot_seek",
+         Stream::file_relative_seeks_fail,
+         Stream::pipe,
+         {report(7, 2), read_error(EIO), 1, 4},
+         std::nullopt,
+         {{report(7, 2), "", 0, 3}}},
+	// Neither the flush nor the seek by hand can give the rest back.
+	{"no_seek_can_move",
+         Stream::file_moving_seeks_fail,
          Stream::pipe,
          {report(7, 2), read_error(EIO), 1, 4}},
 	{"both",
@@ -900,12 +968,17 @@ INSTANTIATE_TEST_SUITE_P(Arith, IoFailure, testing::ValuesIn(io_cases), row_name
 
 // The rest is given back as soon as the numbers are read, not by the C
 // library at exit, which a program ended by a signal while it writes the
-// results never reaches.
+// results never reaches: from the buffer first read, and from one read far
+// into the file.
 TEST(Arith, GivesTheRestBackBeforeWriting)
 {
-	SKIP_WITHOUT(missing(Stream::short_file));
-	EXPECT_EQ(Outcome({prompt, "", 128 + SIGXFSZ, 3}),
-	          run_arith("7 2 rest", {.in = Stream::file, .out = Stream::short_file}));
+	SKIP_WITHOUT(Stream::short_file);
+	for (const auto &[input, offset] :
+	     {std::pair<std::string, off_t>{"7 2 rest", 3}, {std::string(100000, '9') + " 2 rest", 100002}}) {
+		EXPECT_EQ(Outcome({prompt, "", 128 + SIGXFSZ, offset}),
+		          run_arith(input, {.in = Stream::file, .out = Stream::short_file}))
+			<< "input \"" << input.substr(0, 20) << "\" (" << input.size() << " bytes)";
+	}
 }
 
 // The reader of standard output goes away after the prompt, and then the
@@ -922,7 +995,7 @@ class HangUp : public testing::TestWithParam<HangUpCase> {};
 TEST_P(HangUp, AfterThePrompt)
 {
 	const HangUpCase &c = GetParam();
-	SKIP_WITHOUT(missing(c.setup.out));
+	SKIP_WITHOUT(c.setup.out);
 	Child child = spawn_arith("7 2\n", c.setup);
 	await_line(child, child.out, child.got.out);
 	close_fd(child.out);
@@ -956,7 +1029,7 @@ TEST(Arith, AsksBeforeItReads)
 // still decides the status, and is reported once.
 TEST(Arith, RemembersAnEarlierWriteFailure)
 {
-	SKIP_WITHOUT(missing(Stream::full_pipe));
+	SKIP_WITHOUT(Stream::full_pipe);
 	Child child = spawn_arith("7 2\n", {.out = Stream::full_pipe});
 	await_line(child, child.err, child.got.err);
 	// The program waits for its input, so all there is to read is the filling.
@@ -970,7 +1043,7 @@ TEST(Arith, RemembersAnEarlierWriteFailure)
 // arrives later is not taken for the second number.
 TEST(Arith, StopsReadingAtAReadError)
 {
-	SKIP_WITHOUT(missing(Stream::datagram));
+	SKIP_WITHOUT(Stream::datagram);
 	Child child = spawn_arith("7", {.in = Stream::datagram});
 	// A port that nobody listens on: its ICMP error becomes the failed read.
 	const int gone = datagram_socket({}).ours;
@@ -1045,4 +1118,34 @@ INSTANTIATE_TEST_SUITE_P(Arith, AgreesWithTheModel, testing::Range(0, model_pair
 	                                std::to_string(first + shard_size - 1);
 			 });
 
+// Where ARITH_ALLOWED_SKIPS is set, as CI sets it, a test may skip only if
+// it names the test (blank-separated, as ctest names them) or the program's
+// system cannot have what the test needs: any other skip fails the test,
+// however it was made, before its result is printed.
+class SkipsOnlyWhereAllowed : public testing::EmptyTestEventListener {
+	void OnTestStart(const testing::TestInfo & /*test*/) override
+	{
+		skip_is_the_systems = false;
+	}
+
+	void OnTestEnd(const testing::TestInfo &test) override
+	{
+		const char *allowed = std::getenv("ARITH_ALLOWED_SKIPS");
+		if (allowed == nullptr || !test.result()->Skipped() || skip_is_the_systems)
+			return;
+		const std::string name = std::string(test.test_suite_name()) + "." + test.name();
+		if ((std::string(" ") + allowed + " ").find(" " + name + " ") == std::string::npos)
+			ADD_FAILURE() << "skipped where ARITH_ALLOWED_SKIPS allows no skip";
+	}
+};
+
 } // namespace
+
+int main(int argc, char **argv)
+{
+	testing::InitGoogleTest(&argc, argv);
+	// Listeners end a test in the reverse order of their adding, so this
+	// one judges a skip before the printer reports the test.
+	testing::UnitTest::GetInstance()->listeners().Append(new SkipsOnlyWhereAllowed);
+	return RUN_ALL_TESTS();
+}
