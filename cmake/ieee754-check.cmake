@@ -3,11 +3,14 @@
 # with status 0 and prints the right line.  The build runs it on every
 # program it links (cmake/ieee754.cmake):
 #
-#   cmake -DARITH=program [-DEMULATOR=command] [-DCROSS=ON] -DWORK=folder -P ieee754-check.cmake
+#   cmake -DARITH=program [-DEMULATOR=command] [-DSTARTS=program] -DWORK=folder -P ieee754-check.cmake
 #
-# Only a program built for another machine (CROSS) that does not start, with
-# no emulator or one that cannot start it, is let through unchecked, with a
-# note that says so; its options were still checked by name.
+# Only a program that could not start at all is let through unchecked, with
+# a note that says so; its options were still checked by name.  Whether it
+# could is learnt from STARTS, an empty program built and linked the same
+# way, which any machine or emulator that runs such programs ends with
+# status 0: a kernel that refuses them, a loader or an emulator that cannot
+# load them does not.  Without STARTS, every program is judged.
 
 # Each input with its quotient line: NaN, both infinities, a negative zero,
 # rounding to six decimals, a single-precision quotient and an operand
@@ -42,15 +45,15 @@ function(first_line_of_error out)
 	endif()
 endfunction()
 
-foreach(case IN LISTS cases)
-	string(REPLACE "|" ";" case "${case}")
-	list(GET case 0 input)
-	list(GET case 1 want)
+# Runs the program (ARITH or STARTS) on the input, once more where the
+# emulator itself may have broken the run, and sets status, out, err and
+# ended (how it ended, in words) in the caller.
+function(run program input)
 	file(WRITE "${WORK}/ieee754-input" "${input}\n")
 	# Files, not pipes, for the output: an emulator may leave processes of
 	# its own behind that hold them open, as wine leaves its services.
 	foreach(try 1 2)
-		execute_process(COMMAND ${EMULATOR} "${ARITH}" INPUT_FILE "${WORK}/ieee754-input"
+		execute_process(COMMAND ${EMULATOR} "${program}" INPUT_FILE "${WORK}/ieee754-input"
 			OUTPUT_FILE "${WORK}/ieee754-output" ERROR_FILE "${WORK}/ieee754-error"
 			RESULT_VARIABLE status TIMEOUT ${limit})
 		file(READ "${WORK}/ieee754-output" out)
@@ -60,30 +63,55 @@ foreach(case IN LISTS cases)
 		# such a run is the emulator's failure, and is made once more.
 		if(NOT EMULATOR OR try EQUAL 2 OR status STREQUAL "Process terminated due to timeout")
 			break()
+		elseif(program STREQUAL STARTS AND status STREQUAL "0")
+			break()
 		elseif(out MATCHES "^Zadejte " AND NOT err MATCHES "Inconsistency detected by ld\\.so")
 			break()
 		endif()
 		first_line_of_error(err)
-		message(STATUS "arith: ${EMULATOR} broke the run on \"${input}\" (${status}, ${err}): again")
+		message(STATUS "arith: ${EMULATOR} broke the run of ${program} on \"${input}\" (${status}, ${err}): again")
 	endforeach()
-
-	set(timed_out OFF)
 	if(status STREQUAL "Process terminated due to timeout")
-		set(timed_out ON)
 		set(ended "gave no answer within ${limit} s")
 	elseif(status MATCHES "^[0-9]+$")
 		set(ended "ended with status ${status}")
 	else()
 		set(ended "was ended by ${status}")
 	endif()
+	foreach(variable IN ITEMS status out err ended)
+		set(${variable} "${${variable}}" PARENT_SCOPE)
+	endforeach()
+endfunction()
+
+foreach(case IN LISTS cases)
+	string(REPLACE "|" ";" case "${case}")
+	list(GET case 0 input)
+	list(GET case 1 want)
+	run("${ARITH}" "${input}")
 	first_line_of_error(err)
 
 	if(NOT out MATCHES "^Zadejte [^\n]*\n")
-		if(CROSS AND out STREQUAL "" AND NOT timed_out)
-			message(STATUS "arith: cannot run ${ARITH} here (${ended}, ${err}); its IEEE 754 "
-				"arithmetic is checked by the options' names only.  A build for another machine is "
-				"checked with CMAKE_CROSSCOMPILING_EMULATOR set to a command that runs its programs.")
-			return()
+		# A program that could not start at all ends with no status 0, and
+		# so does the empty program then.
+		if(STARTS AND NOT status STREQUAL "0")
+			set(arith_ended "${ended}")
+			set(arith_err "${err}")
+			run("${STARTS}" "")
+			if(NOT status STREQUAL "0")
+				first_line_of_error(err)
+				if(EMULATOR)
+					set(advice "${EMULATOR} does not run the programs built here.")
+				else()
+					string(CONCAT advice "A build for another machine is checked with "
+						"CMAKE_CROSSCOMPILING_EMULATOR set to a command that runs its programs.")
+				endif()
+				message(STATUS "arith: cannot run ${ARITH} here: it ${arith_ended} (${arith_err}), and an "
+					"empty program built the same way ${ended} (${err}).  Its IEEE 754 arithmetic is checked "
+					"by the options' names only.  ${advice}")
+				return()
+			endif()
+			set(ended "${arith_ended}")
+			set(err "${arith_err}")
 		endif()
 		fail("did not ask its question for the input \"${input}\": it ${ended}, ${err}")
 	endif()

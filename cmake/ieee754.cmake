@@ -40,6 +40,9 @@ function(arith_require_ieee754 target)
 	separate_arguments(words UNIX_COMMAND "${flags}")
 	get_target_property(options ${target} COMPILE_OPTIONS)
 	get_target_property(link_options ${target} LINK_OPTIONS)
+	if(NOT link_options)
+		set(link_options)
+	endif()
 	# The options come from CMake's flags or, in the package configuration,
 	# from dpkg-buildflags, which the target's own options hold.
 	arith_unsafe_math_options(from_flags ${words})
@@ -73,9 +76,19 @@ function(arith_require_ieee754 target)
 		endif()
 	endif()
 
+	# Whether this machine, or the emulator, can start the programs built
+	# here at all, whatever CMake was told of the build, is learnt from an
+	# empty program compiled and linked the same way.
+	set(starts ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/arith-starts${CMAKE_EXECUTABLE_SUFFIX})
+	try_compile(built SOURCE_FROM_CONTENT starts.cpp "int main() { return 0; }\n" NO_CACHE
+		LINK_OPTIONS ${link_options} COPY_FILE ${starts} OUTPUT_VARIABLE log)
+	if(NOT built)
+		message(FATAL_ERROR "arith: the compiler cannot build an empty program:\n${log}")
+	endif()
+
 	add_custom_command(TARGET ${target} POST_BUILD
 		COMMAND ${CMAKE_COMMAND} -DARITH=$<TARGET_FILE:${target}>
-			"-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DCROSS=${CMAKE_CROSSCOMPILING}
+			"-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DSTARTS=${starts}
 			-DWORK=${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ieee754-check.cmake
 		COMMENT "Checking the IEEE 754 arithmetic of ${target}"
 		VERBATIM)
