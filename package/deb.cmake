@@ -16,16 +16,6 @@ if(NOT ARITH_DEB)
 	return()
 endif()
 
-# The versions that the package's documents give are the project's.
-file(STRINGS package/changelog top LIMIT_COUNT 1)
-if(NOT top MATCHES "^arith \\(${PROJECT_VERSION}\\) ")
-	message(FATAL_ERROR "package/changelog does not begin with version ${PROJECT_VERSION}")
-endif()
-file(STRINGS arith.1 th REGEX "^\\.TH " LIMIT_COUNT 1)
-if(NOT th MATCHES "\"arith ${PROJECT_VERSION}\"")
-	message(FATAL_ERROR "arith.1 does not say version ${PROJECT_VERSION} on its .TH line: ${th}")
-endif()
-
 # All of the hardening, and then whatever the builder asks for
 # (optimize=+lto, hardening=-pie, ...), which dpkg-buildflags lets win
 # where the two disagree.
@@ -115,18 +105,16 @@ add_custom_target(arith_documents ALL DEPENDS arith.1.gz changelog.gz)
 install(FILES ${PROJECT_BINARY_DIR}/arith.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# Every time in the package is SOURCE_DATE_EPOCH, taken from the
-# changelog's top entry unless the environment of the build sets it.
+# dpkg-gencontrol needs dpkg-parsechangelog too, which gives the package's
+# times (package/changelog.cmake).
 find_program(ARITH_DPKG_PARSECHANGELOG dpkg-parsechangelog REQUIRED)
-execute_process(COMMAND ${ARITH_DPKG_PARSECHANGELOG} -l ${PROJECT_SOURCE_DIR}/package/changelog -S Timestamp
-	OUTPUT_VARIABLE changelog_time OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND dpkg --print-architecture
 	OUTPUT_VARIABLE architecture OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 set(script ${CMAKE_CURRENT_LIST_DIR}/make-deb.cmake)
 add_custom_target(deb
 	COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DSOURCE=${PROJECT_SOURCE_DIR}
 		-DDEB=${PROJECT_BINARY_DIR}/arith_${PROJECT_VERSION}_${architecture}.deb
-		-DCHANGELOG_TIME=${changelog_time} -P ${script}
+		-DSOURCE_DATE_EPOCH=${ARITH_SOURCE_DATE_EPOCH} -P ${script}
 	DEPENDS ${script} package/control
 	COMMENT "Making arith_${PROJECT_VERSION}_${architecture}.deb"
 	VERBATIM)

@@ -3,15 +3,12 @@
 # strips as dh_strip does; dpkg-shlibdeps finds the libraries' packages,
 # dpkg-gencontrol writes the control file from package/control and the
 # changelog and counts Installed-Size, and dpkg-deb makes the archive, every
-# member owned by root and no time later than SOURCE_DATE_EPOCH (the
-# changelog's top entry unless the environment sets it).  The target deb
-# runs it:
+# member owned by root and no time later than SOURCE_DATE_EPOCH, given
+# by package/changelog.cmake.  The target deb runs it:
 #
-#   cmake -DBUILD=folder -DSOURCE=folder -DDEB=file -DCHANGELOG_TIME=seconds -P make-deb.cmake
+#   cmake -DBUILD=folder -DSOURCE=folder -DDEB=file -DSOURCE_DATE_EPOCH=seconds -P make-deb.cmake
 
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-	set(ENV{SOURCE_DATE_EPOCH} "${CHANGELOG_TIME}")
-endif()
+set(ENV{SOURCE_DATE_EPOCH} "${SOURCE_DATE_EPOCH}")
 set(work "${BUILD}/deb")
 set(root "${work}/root")
 # Whatever fails on the way, no package is left under the release name.

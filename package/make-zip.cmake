@@ -1,11 +1,11 @@
 # Makes the Windows zip from a staging install of the build, in one pass:
-# every file 0644 but the program 0755, every time SOURCE_DATE_EPOCH (the
-# changelog's top entry unless the environment sets it), and Info-ZIP's zip
+# every file 0644 but the program 0755, every time SOURCE_DATE_EPOCH (given
+# by package/changelog.cmake), and Info-ZIP's zip
 # with the times in UTC, no extra fields (-X: no owner, no Unix times) and
 # the members in order of name, so that the bytes depend on the sources
 # alone.  The target zip runs it:
 #
-#   cmake -DBUILD=folder -DNAME=arith-<version>-win64 -DCHANGELOG_TIME=seconds -P make-zip.cmake
+#   cmake -DBUILD=folder -DNAME=arith-<version>-win64 -DSOURCE_DATE_EPOCH=seconds -P make-zip.cmake
 
 set(zip "${BUILD}/${NAME}.zip")
 set(work "${BUILD}/zip")
@@ -13,12 +13,9 @@ set(work "${BUILD}/zip")
 file(REMOVE_RECURSE "${work}")
 file(REMOVE "${zip}")
 
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-	if(NOT CHANGELOG_TIME)
-		message(FATAL_ERROR "arith: no zip made: its times come from SOURCE_DATE_EPOCH, or from "
-			"package/changelog with dpkg-parsechangelog (Debian: apt-get install dpkg-dev)")
-	endif()
-	set(ENV{SOURCE_DATE_EPOCH} "${CHANGELOG_TIME}")
+if(NOT SOURCE_DATE_EPOCH)
+	message(FATAL_ERROR "arith: no zip made: its times come from SOURCE_DATE_EPOCH, or from "
+		"package/changelog with dpkg-parsechangelog (Debian: apt-get install dpkg-dev)")
 endif()
 find_program(ARITH_INFO_ZIP zip)
 if(NOT ARITH_INFO_ZIP)
@@ -37,7 +34,7 @@ foreach(file IN LISTS files)
 		file(CHMOD "${work}/${file}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 	endif()
 endforeach()
-execute_process(COMMAND touch -d "@$ENV{SOURCE_DATE_EPOCH}" ${files} WORKING_DIRECTORY "${work}"
+execute_process(COMMAND touch -d "@${SOURCE_DATE_EPOCH}" ${files} WORKING_DIRECTORY "${work}"
 	COMMAND_ERROR_IS_FATAL ANY)
 list(JOIN files "\n" names)
 file(WRITE "${work}/list" "${names}\n")

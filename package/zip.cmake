@@ -19,14 +19,6 @@ add_custom_target(arith_windows_documents ALL DEPENDS arith.txt README.txt LICEN
 install(FILES ${PROJECT_BINARY_DIR}/LICENSE.txt ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/arith.txt
 	DESTINATION .)
 
-# Every time in the zip is SOURCE_DATE_EPOCH, from the top entry of
-# package/changelog unless the environment of the build sets it.
-find_program(ARITH_DPKG_PARSECHANGELOG dpkg-parsechangelog)
-set(changelog_time "")
-if(ARITH_DPKG_PARSECHANGELOG)
-	execute_process(COMMAND ${ARITH_DPKG_PARSECHANGELOG} -l ${PROJECT_SOURCE_DIR}/package/changelog -S Timestamp
-		OUTPUT_VARIABLE changelog_time OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-endif()
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
 	set(name arith-${PROJECT_VERSION}-win64)
 else()
@@ -34,7 +26,7 @@ else()
 endif()
 set(script ${CMAKE_CURRENT_LIST_DIR}/make-zip.cmake)
 add_custom_target(zip
-	COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DNAME=${name} "-DCHANGELOG_TIME=${changelog_time}"
+	COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DNAME=${name} "-DSOURCE_DATE_EPOCH=${ARITH_SOURCE_DATE_EPOCH}"
 		-P ${script}
 	DEPENDS ${script}
 	COMMENT "Making ${name}.zip"
