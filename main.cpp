@@ -122,9 +122,10 @@ static void set_up_streams()
 	std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
 }
 
-// Only a regular file has an offset that the next reader starts from; a
-// pipe, a socket, a terminal or a character device cannot take back what
-// was read ahead, and leaves nothing to give back.  POSIX asks that
+// A file has an offset that the next reader starts from.  A pipe, a
+// socket or a terminal cannot take back what was read ahead (ESPIPE), nor
+// can a character device, whose offset ftello cannot work out (glibc says
+// EINVAL, musl nothing): there is nothing to give back.  POSIX asks that
 // flushing a seekable input set the file offset to just after the last
 // character used, and C libraries differ in it: glibc does and reports a
 // seek that fails, musl does and reports nothing, others may not seek at
@@ -135,15 +136,15 @@ static void set_up_streams()
 // for an earlier one.
 static bool give_back_rest()
 {
-	struct stat st = {};
 	errno = 0;
-	if (fstat(STDIN_FILENO, &st) != 0)
-		return false;
-	if (!S_ISREG(st.st_mode))
-		return true;
 	const off_t at = ftello(stdin);
-	if (at < 0 || std::fflush(stdin) != 0)
+	if (at < 0) {
+		struct stat st = {};
+		return errno == ESPIPE || (fstat(STDIN_FILENO, &st) == 0 && !S_ISREG(st.st_mode));
+	}
+	if (std::fflush(stdin) != 0)
 		return false;
+
 	const off_t now = lseek(STDIN_FILENO, 0, SEEK_CUR);
 	return now == at || (now >= 0 && lseek(STDIN_FILENO, at, SEEK_SET) == at);
 }
