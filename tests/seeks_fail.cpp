@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -40,8 +41,20 @@ constexpr int cannot = 77;
 #define SEEKS_FAIL_ARCH AUDIT_ARCH_AARCH64
 #endif
 
-#ifdef SEEKS_FAIL_ARCH
 enum class Mode : std::uint8_t { all, moving, relative };
+
+std::optional<Mode> mode_named(std::string_view name)
+{
+	if (name == "all")
+		return Mode::all;
+	if (name == "moving")
+		return Mode::moving;
+	if (name == "relative")
+		return Mode::relative;
+	return std::nullopt;
+}
+
+#ifdef SEEKS_FAIL_ARCH
 
 constexpr sock_filter load(std::size_t offset)
 {
@@ -131,15 +144,14 @@ std::vector<sock_filter> filter(Mode m)
 
 int main(int argc, char *argv[])
 {
-	const std::string_view mode = argc > 1 ? argv[1] : "";
-	if (mode != "all" && mode != "moving" && mode != "relative") {
+	const std::optional<Mode> mode = mode_named(argc > 1 ? argv[1] : "");
+	if (!mode) {
 		std::fprintf(stderr, "usage: seeks_fail all|moving|relative [PROGRAM [ARG...]]\n");
 		return 2;
 	}
 #ifdef SEEKS_FAIL_ARCH
-	std::vector<sock_filter> program = filter(mode == "all"      ? Mode::all
-	                                          : mode == "moving" ? Mode::moving
-	                                                             : Mode::relative);
+	std::vector<sock_filter> program = filter(*mode);
+
 	// Whether the machine has seccomp filters is learnt from one that
 	// allows everything, so that a fault in the real one is not taken for
 	// a machine without them.
