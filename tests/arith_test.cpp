@@ -63,8 +63,9 @@ constexpr std::int32_t int_min = std::numeric_limits<std::int32_t>::min();
 // a regular file that the program may write the prompt into and no more:
 // writing past it ends the program by SIGXFSZ.  The files whose seeks fail
 // are files as above, read by a program in which seeks fail with EIO
-// (seeks_fail): every seek, every seek that moves the offset, or every
-// seek by a distance from it.  An empty non-blocking pipe holds nothing
+// (seeks_fail): every seek, every seek that moves the offset, every seek
+// by a distance from it, or every seek to a place counted from the start
+// or the end.  An empty non-blocking pipe holds nothing
 // yet, its writing end held open by the test, so that a read fails at once
 // with EAGAIN.  The character device is /dev/zero, which reads as NUL bytes
 // and has no offset to give back.
@@ -80,6 +81,7 @@ enum class Stream : std::uint8_t {
 	file_seeks_fail,
 	file_moving_seeks_fail,
 	file_relative_seeks_fail,
+	file_absolute_seeks_fail,
 	datagram,
 	short_file,
 	character_device
@@ -95,6 +97,8 @@ const char *seeks_fail_mode(Stream s)
 		return "moving";
 	case Stream::file_relative_seeks_fail:
 		return "relative";
+	case Stream::file_absolute_seeks_fail:
+		return "absolute";
 	default:
 		return nullptr;
 	}
@@ -368,6 +372,7 @@ Ends connect(posix_spawn_file_actions_t &actions, int fd, Stream s, std::string_
 	case Stream::file_seeks_fail:
 	case Stream::file_moving_seeks_fail:
 	case Stream::file_relative_seeks_fail:
+	case Stream::file_absolute_seeks_fail:
 		ends = file_holding(content, start);
 		break;
 	case Stream::short_file:
@@ -427,6 +432,7 @@ std::string missing_under_wine(Stream s)
 	case Stream::file_seeks_fail:
 	case Stream::file_moving_seeks_fail:
 	case Stream::file_relative_seeks_fail:
+	case Stream::file_absolute_seeks_fail:
 		return "a seccomp filter would make wine's own seeks fail, not only the program's";
 	case Stream::full_pipe:
 		return "wine waits for room in a full pipe instead of failing the write";
@@ -458,7 +464,8 @@ std::string missing_here(Stream s)
 		return loopback_is_up() ? "" : "the loopback interface is down";
 	case Stream::file_seeks_fail:
 	case Stream::file_moving_seeks_fail:
-	case Stream::file_relative_seeks_fail: {
+	case Stream::file_relative_seeks_fail:
+	case Stream::file_absolute_seeks_fail: {
 		// Without a program, seeks_fail only tries to install its filter.
 		const std::array<char *, 3> argv{const_cast<char *>(SEEKS_FAIL_PATH),
 		                                 const_cast<char *>(seeks_fail_mode(s)), nullptr};
@@ -952,7 +959,10 @@ const IoCase io_cases[] = {
          {report(7, 2), read_error(EIO), 1, 4},
          std::nullopt,
          {{report(7, 2), "", 0, 3}}},
+	// The flush gives the rest back, and nothing seeks again.
+	{"flush_gives_back", Stream::file_absolute_seeks_fail, Stream::pipe, {report(7, 2), "", 0, 3}},
 	// Neither the flush nor the seek by hand can give the rest back.
+
 	{"no_seek_can_move",
          Stream::file_moving_seeks_fail,
          Stream::pipe,

@@ -7,13 +7,14 @@
 //   all       every seek
 //   moving    every seek but one that asks where the offset is (0, SEEK_CUR)
 //   relative  every seek by a distance from the offset (SEEK_CUR, not 0)
+//   absolute  every seek to a place counted from the start or the end
 //
 // Without a program, it only says whether the filter can be installed here:
 // status 0 if so, and 77 with the reason if the machine has no seccomp
 // filters, as when running a program.  A filter of its own that the kernel
 // refuses is a fault of this program: status 1.
 //
-// usage: seeks_fail MODE [PROGRAM [ARG...]]
+// usage: seeks_fail all|moving|relative|absolute [PROGRAM [ARG...]]
 
 #include <linux/audit.h>
 #include <linux/filter.h>
@@ -41,7 +42,7 @@ constexpr int cannot = 77;
 #define SEEKS_FAIL_ARCH AUDIT_ARCH_AARCH64
 #endif
 
-enum class Mode : std::uint8_t { all, moving, relative };
+enum class Mode : std::uint8_t { all, moving, relative, absolute };
 
 std::optional<Mode> mode_named(std::string_view name)
 {
@@ -51,6 +52,8 @@ std::optional<Mode> mode_named(std::string_view name)
 		return Mode::moving;
 	if (name == "relative")
 		return Mode::relative;
+	if (name == "absolute")
+		return Mode::absolute;
 	return std::nullopt;
 }
 
@@ -99,6 +102,8 @@ std::vector<sock_filter> judge(Mode m, Seek s)
 	constexpr sock_filter allow = give(SECCOMP_RET_ALLOW);
 	if (m == Mode::all)
 		return {fail};
+	if (m == Mode::absolute)
+		return {load(s.whence), if_equal(SEEK_CUR, 1, 0), fail, allow};
 	// A seek that is not from the offset: allowed in mode relative, and
 	// moving in mode moving.  Then a distance of 0 allowed, any other
 	// failed.
@@ -146,7 +151,7 @@ int main(int argc, char *argv[])
 {
 	const std::optional<Mode> mode = mode_named(argc > 1 ? argv[1] : "");
 	if (!mode) {
-		std::fprintf(stderr, "usage: seeks_fail all|moving|relative [PROGRAM [ARG...]]\n");
+		std::fprintf(stderr, "usage: seeks_fail all|moving|relative|absolute [PROGRAM [ARG...]]\n");
 		return 2;
 	}
 #ifdef SEEKS_FAIL_ARCH
