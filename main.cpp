@@ -16,12 +16,11 @@
 #include <cstring>
 #include <limits>
 #include <stdio.h> // getc_unlocked and ftello, which are POSIX
+#include <sys/stat.h>
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
 #else
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -144,7 +143,6 @@ static bool give_back_rest()
 	}
 	if (std::fflush(stdin) != 0)
 		return false;
-
 	const off_t now = lseek(STDIN_FILENO, 0, SEEK_CUR);
 	return now == at || (now >= 0 && lseek(STDIN_FILENO, at, SEEK_SET) == at);
 }
