@@ -131,16 +131,22 @@ static void set_up_streams()
 // all.  So the offset is checked against where the stream stands, and set
 // by hand only where the flush left it elsewhere.  The flush also empties
 // the buffer, which musl would otherwise give back a second time at exit.
-// errno is cleared first, so that a failure that sets none is not taken
-// for an earlier one.
 static bool give_back_rest()
 {
-	errno = 0;
-	const off_t at = ftello(stdin);
+	off_t at = ftello(stdin);
+	// Asked once more with errno cleared, so that a failure that sets none
+	// is not taken for an earlier one.  Where nothing fails errno is left
+	// alone, which spares a dynamically linked program binding its
+	// accessor at every run.
+	if (at < 0) {
+		errno = 0;
+		at = ftello(stdin);
+	}
 	if (at < 0) {
 		struct stat st = {};
 		return errno == ESPIPE || (fstat(STDIN_FILENO, &st) == 0 && !S_ISREG(st.st_mode));
 	}
+
 	if (std::fflush(stdin) != 0)
 		return false;
 	const off_t now = lseek(STDIN_FILENO, 0, SEEK_CUR);

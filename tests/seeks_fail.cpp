@@ -1,8 +1,8 @@
-// seeks_fail: runs a program in which seeks fail with EIO, so that the tests
-// can show what arith does when the rest of a file cannot be given back, or
-// can be given back only by hand.  A seccomp filter does it, which a
-// statically linked program cannot escape and which exec keeps.  Which seeks
-// fail is the mode's choice:
+// seeks_fail: runs a program in which the seeks of standard input fail with
+// EIO, so that the tests can show what arith does when the rest of a file
+// cannot be given back, or can be given back only by hand.  A seccomp
+// filter does it, which a statically linked program cannot escape and which
+// exec keeps.  Which seeks fail is the mode's choice:
 //
 //   all       every seek
 //   moving    every seek but one that asks where the offset is (0, SEEK_CUR)
@@ -94,26 +94,34 @@ struct Seek {
 	std::size_t low;
 };
 
-// What a seek of this layout gets in mode m: the instructions end in a
-// return whatever path they take.
+// What a seek of this layout gets in mode m.  Only standard input's seeks
+// are judged: an emulator that runs the program, as qemu-user, seeks in its
+// own files too.  The instructions end in a return whatever path they take,
+// the last of them the one that allows.
 std::vector<sock_filter> judge(Mode m, Seek s)
 {
 	constexpr sock_filter fail = give(SECCOMP_RET_ERRNO | EIO);
 	constexpr sock_filter allow = give(SECCOMP_RET_ALLOW);
-	if (m == Mode::all)
-		return {fail};
-	if (m == Mode::absolute)
-		return {load(s.whence), if_equal(SEEK_CUR, 1, 0), fail, allow};
-	// A seek that is not from the offset: allowed in mode relative, and
-	// moving in mode moving.  Then a distance of 0 allowed, any other
-	// failed.
-	const std::size_t not_from_offset = m == Mode::relative ? 5 : 4;
-	return {
-		load(s.whence), if_equal(SEEK_CUR, 0, not_from_offset),
-		load(s.low),    if_equal(0, 0, 2),
-		load(s.high),   if_equal(0, 1, 0),
-		fail,           allow,
-	};
+	std::vector<sock_filter> body;
+	if (m == Mode::all) {
+		body = {fail, allow};
+	} else if (m == Mode::absolute) {
+		body = {load(s.whence), if_equal(SEEK_CUR, 1, 0), fail, allow};
+	} else {
+		// A seek that is not from the offset: allowed in mode relative,
+		// and moving in mode moving.  Then a distance of 0 allowed, any
+		// other failed.
+		const std::size_t not_from_offset = m == Mode::relative ? 5 : 4;
+		body = {
+			load(s.whence), if_equal(SEEK_CUR, 0, not_from_offset),
+			load(s.low),    if_equal(0, 0, 2),
+			load(s.high),   if_equal(0, 1, 0),
+			fail,           allow,
+		};
+	}
+	std::vector<sock_filter> p{load(word(0, 0)), if_equal(STDIN_FILENO, 0, body.size() - 1)};
+	p.insert(p.end(), body.begin(), body.end());
+	return p;
 }
 
 // The program's instructions: by architecture, then by system call, each
