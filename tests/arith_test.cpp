@@ -426,14 +426,11 @@ int wait_for(Child &child)
 // it can.
 std::string missing_under_wine(Stream s)
 {
+	if (seeks_fail_mode(s) != nullptr)
+		return "a seccomp filter would make wine's own seeks fail, not only the program's";
 	switch (s) {
 	case Stream::terminal:
 		return "wine makes a terminal a console of its own, which writes control sequences";
-	case Stream::file_seeks_fail:
-	case Stream::file_moving_seeks_fail:
-	case Stream::file_relative_seeks_fail:
-	case Stream::file_absolute_seeks_fail:
-		return "a seccomp filter would make wine's own seeks fail, not only the program's";
 	case Stream::full_pipe:
 		return "wine waits for room in a full pipe instead of failing the write";
 	case Stream::empty_nonblocking_pipe:
@@ -462,13 +459,13 @@ std::string missing_here(Stream s)
 		// Asked of the interface itself, so that a fixture that fails on a
 		// machine that has one fails its test.
 		return loopback_is_up() ? "" : "the loopback interface is down";
-	case Stream::file_seeks_fail:
-	case Stream::file_moving_seeks_fail:
-	case Stream::file_relative_seeks_fail:
-	case Stream::file_absolute_seeks_fail: {
+	default:
+		break;
+	}
+	if (const char *mode = seeks_fail_mode(s)) {
 		// Without a program, seeks_fail only tries to install its filter.
 		const std::array<char *, 3> argv{const_cast<char *>(SEEKS_FAIL_PATH),
-		                                 const_cast<char *>(seeks_fail_mode(s)), nullptr};
+		                                 const_cast<char *>(mode), nullptr};
 		Child probe;
 		probe.deadline = std::chrono::steady_clock::now() + time_limit;
 		errno = posix_spawn(&probe.pid, SEEKS_FAIL_PATH, nullptr, nullptr, argv.data(), environ);
@@ -478,9 +475,7 @@ std::string missing_here(Stream s)
 		      std::string(SEEKS_FAIL_PATH) + " failed with status " + std::to_string(status));
 		return WEXITSTATUS(status) == 0 ? "" : "seeks cannot be made to fail (no seccomp filter)";
 	}
-	default:
-		return "";
-	}
+	return "";
 }
 
 // Set while the running test skips because the program's system cannot
