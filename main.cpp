@@ -146,7 +146,6 @@ static bool give_back_rest()
 		struct stat st = {};
 		return errno == ESPIPE || (fstat(STDIN_FILENO, &st) == 0 && !S_ISREG(st.st_mode));
 	}
-
 	if (std::fflush(stdin) != 0)
 		return false;
 	const off_t now = lseek(STDIN_FILENO, 0, SEEK_CUR);
