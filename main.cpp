@@ -62,9 +62,19 @@ static bool is_digit(int c)
 	return c >= '0' && c <= '9';
 }
 
+// The reason why the rest of the input could not be given back: that of
+// the call that failed, or, where a C library fails without one (musl's
+// ftello, where the offset that it works out is negative), what failed.
+static const char *rest_lost(int error)
+{
+	return error != 0 ? std::strerror(error) : "zbytek vstupu nelze vratit";
+}
+
 // What differs between POSIX and Windows: reading a character without the
 // stream's lock, which a program of one thread does not need; setting up
-// the standard streams; and giving the rest of the input back.
+// the standard streams; and giving the rest of the input back, which
+// returns nullptr once it is given back or where there is none, and
+// otherwise the reason why it is lost.
 #ifdef _WIN32
 // C++ on MinGW-w64 gets its C99 printf, which prints "inf" and "nan" where
 // the C runtime's would print "1.#INF00".
@@ -100,15 +110,20 @@ static void set_up_streams()
 // Windows' C runtime does not set a file's offset back when stdin is
 // flushed (Microsoft documents no such thing, and wine's does not), so it is
 // set by hand, to where the stream stands.  Only a file on disk has an
-// offset; a pipe or a console has nothing to give back.
-static bool give_back_rest()
+// offset; a pipe, a console or a device has nothing to give back.
+static const char *give_back_rest()
 {
 	const int fd = _fileno(stdin);
 	struct _stati64 st = {};
-	if (_fstati64(fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG)
-		return true;
+	if (_fstati64(fd, &st) != 0)
+		return std::strerror(errno);
+	if ((st.st_mode & _S_IFMT) != _S_IFREG)
+		return nullptr;
+	errno = 0;
 	const __int64 at = _ftelli64(stdin);
-	return at >= 0 && _lseeki64(fd, at, SEEK_SET) == at;
+	if (at < 0)
+		return rest_lost(errno);
+	return _lseeki64(fd, at, SEEK_SET) < 0 ? std::strerror(errno) : nullptr;
 }
 #else
 static int next_char()
@@ -121,18 +136,24 @@ static void set_up_streams()
 	std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
 }
 
-// A file has an offset that the next reader starts from.  A pipe, a
-// socket or a terminal cannot take back what was read ahead (ESPIPE), nor
-// can a character device, whose offset ftello cannot work out (glibc says
-// EINVAL, musl nothing): there is nothing to give back.  POSIX asks that
-// flushing a seekable input set the file offset to just after the last
-// character used, and C libraries differ in it: glibc does and reports a
-// seek that fails, musl does and reports nothing, others may not seek at
-// all.  So the offset is checked against where the stream stands, and set
-// by hand only where the flush left it elsewhere.  The flush also empties
-// the buffer, which musl would otherwise give back a second time at exit.
-static bool give_back_rest()
+// Only a regular file or a block device has an offset that the next reader
+// starts from.  What a pipe, a socket, a terminal or any other character
+// device gave is gone once read, whatever its seek reports (some report an
+// offset that they never move): there is nothing to give back, and that is
+// no error.  POSIX asks that flushing a seekable input set the file offset
+// to just after the last character used, and C libraries differ in it:
+// glibc does and reports a seek that fails, musl does and reports nothing,
+// others may not seek at all.  So the offset is checked against where the
+// stream stands, and set by hand only where the flush left it elsewhere.
+// The flush also empties the buffer, which musl would otherwise give back a
+// second time at exit.
+static const char *give_back_rest()
 {
+	struct stat st = {};
+	if (fstat(STDIN_FILENO, &st) != 0)
+		return std::strerror(errno);
+	if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode))
+		return nullptr;
 	off_t at = ftello(stdin);
 	// Asked once more with errno cleared, so that a failure that sets none
 	// is not taken for an earlier one.  Where nothing fails errno is left
@@ -141,15 +162,15 @@ static bool give_back_rest()
 	if (at < 0) {
 		errno = 0;
 		at = ftello(stdin);
-	}
-	if (at < 0) {
-		struct stat st = {};
-		return errno == ESPIPE || (fstat(STDIN_FILENO, &st) == 0 && !S_ISREG(st.st_mode));
+		if (at < 0)
+			return rest_lost(errno);
 	}
 	if (std::fflush(stdin) != 0)
-		return false;
+		return std::strerror(errno);
 	const off_t now = lseek(STDIN_FILENO, 0, SEEK_CUR);
-	return now == at || (now >= 0 && lseek(STDIN_FILENO, at, SEEK_SET) == at);
+	if (now < 0 || (now != at && lseek(STDIN_FILENO, at, SEEK_SET) < 0))
+		return std::strerror(errno);
+	return nullptr;
 }
 #endif
 
@@ -292,12 +313,9 @@ int main()
 	// What follows the numbers is left for the next reader, as in
 	// (arith; cat) <file: given back now, since a run that a signal ends
 	// while it writes never reaches the C library's exit.  A rest that cannot
-	// be given back is lost to that reader, which is a failed read.  A C
-	// library may fail here without saying why (musl's ftello, where the
-	// offset it works out is negative): then what failed is said instead.
-	if (!give_back_rest() && !input_failed) {
-		complain("chyba pri cteni vstupu",
-		         errno != 0 ? std::strerror(errno) : "zbytek vstupu nelze vratit");
+	// be given back is lost to that reader, which is a failed read.
+	if (const char *why = give_back_rest(); why != nullptr && !input_failed) {
+		complain("chyba pri cteni vstupu", why);
 		input_failed = true;
 	}
 

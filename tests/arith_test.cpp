@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -67,8 +68,8 @@ constexpr std::int32_t int_min = std::numeric_limits<std::int32_t>::min();
 // by a distance from it, or every seek to a place counted from the start
 // or the end.  An empty non-blocking pipe holds nothing
 // yet, its writing end held open by the test, so that a read fails at once
-// with EAGAIN.  The character device is /dev/zero, which reads as NUL bytes
-// and has no offset to give back.
+// with EAGAIN.  The character device is the one that the setup names,
+// /dev/zero unless it names another.
 enum class Stream : std::uint8_t {
 	pipe,
 	empty_nonblocking_pipe,
@@ -107,8 +108,9 @@ const char *seeks_fail_mode(Stream s)
 struct Setup {
 	Stream in = Stream::pipe;
 	Stream out = Stream::pipe;
-	bool sigpipe_ignored = false; // as a parent may hand it down
-	off_t file_start = 0;         // where a file's content begins, after a hole
+	bool sigpipe_ignored = false;     // as a parent may hand it down
+	off_t file_start = 0;             // where a file's content begins, after a hole
+	const char *device = "/dev/zero"; // the character device
 	std::vector<std::string> args{};
 };
 
@@ -339,7 +341,8 @@ bool loopback_is_up()
 
 // Connects the program's descriptor fd as s says; an input file holds
 // content from start on.
-Ends connect(posix_spawn_file_actions_t &actions, int fd, Stream s, std::string_view content, off_t start = 0)
+Ends connect(posix_spawn_file_actions_t &actions, int fd, Stream s, std::string_view content, off_t start = 0,
+             const char *device = "/dev/zero")
 {
 	Ends ends;
 	switch (s) {
@@ -356,7 +359,7 @@ Ends connect(posix_spawn_file_actions_t &actions, int fd, Stream s, std::string_
 		posix_spawn_file_actions_addopen(&actions, fd, "/dev/full", O_WRONLY, 0);
 		return ends;
 	case Stream::character_device:
-		posix_spawn_file_actions_addopen(&actions, fd, "/dev/zero", O_RDONLY, 0);
+		posix_spawn_file_actions_addopen(&actions, fd, device, O_RDONLY, 0);
 		return ends;
 	case Stream::full_pipe:
 		ends = full_pipe();
@@ -515,7 +518,7 @@ Child spawn_arith(std::string_view input, const Setup &setup = {})
 
 	posix_spawn_file_actions_t actions;
 	posix_spawn_file_actions_init(&actions);
-	const Ends in = connect(actions, STDIN_FILENO, setup.in, input, setup.file_start);
+	const Ends in = connect(actions, STDIN_FILENO, setup.in, input, setup.file_start, setup.device);
 	const Ends out = connect(actions, STDOUT_FILENO, setup.out, {});
 	const Ends err = connect(actions, STDERR_FILENO, Stream::pipe, {});
 
@@ -970,6 +973,60 @@ const IoCase io_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Arith, IoFailure, testing::ValuesIn(io_cases), row_name<IoCase>);
+
+// Character devices as standard input: whatever a device's seeks report,
+// and some report an offset that they never move, what it gave cannot be
+// given back, and that is no error.  Their bytes are not the test's, so the
+// operands are taken from the sum line, and the report judged as theirs.
+struct DeviceCase {
+	const char *name;
+	const char *path;
+};
+
+// Why this process cannot read the device, or nothing if it can: a
+// device that only root may open, or read, is skipped with the reason.
+std::string unreadable(const char *path)
+{
+	const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+	if (fd < 0)
+		return std::string("cannot open ") + path + ": " + std::strerror(errno);
+	std::array<char, 4096> buf{};
+	const bool read_fails = read(fd, buf.data(), buf.size()) < 0 && errno != EAGAIN;
+	std::string why = read_fails ? std::string("cannot read ") + path + ": " + std::strerror(errno) : "";
+	close(fd);
+	return why;
+}
+
+class Device : public testing::TestWithParam<DeviceCase> {};
+
+TEST_P(Device, GivesNothingBack)
+{
+	const DeviceCase &c = GetParam();
+	if (const std::string why = unreadable(c.path); !why.empty())
+		GTEST_SKIP() << why;
+	const Outcome got = run_arith("", {.in = Stream::character_device, .device = c.path});
+	// The sum line, "a + b = ...", after the prompt.
+	std::int32_t a = 0;
+	std::int32_t b = 0;
+	const char *const end = got.out.data() + got.out.size();
+	if (got.out.size() > prompt.size()) {
+		const char *plus = std::from_chars(got.out.data() + prompt.size(), end, a).ptr;
+		if (end - plus > 3)
+			std::from_chars(plus + 3, end, b);
+	}
+	EXPECT_EQ(success(report(a, b)), got) << c.path << " as standard input";
+}
+
+// The null device ends at once, the full one reads as NUL bytes, the
+// random ones give random bytes, the kernel's log its first record, and
+// the latency device the four bytes of a number; the last one's seek
+// reports an offset that it does not move.
+const DeviceCase device_cases[] = {
+	{"null", "/dev/null"},       {"full", "/dev/full"},       {"random", "/dev/random"},
+	{"urandom", "/dev/urandom"}, {"kernel_log", "/dev/kmsg"}, {"cpu_dma_latency", "/dev/cpu_dma_latency"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Arith, Device, testing::ValuesIn(device_cases), row_name<DeviceCase>);
 
 // The rest is given back as soon as the numbers are read, not by the C
 // library at exit, which a program ended by a signal while it writes the
