@@ -78,17 +78,24 @@ function(arith_require_ieee754 target)
 
 	# Whether this machine, or the emulator, can start the programs built
 	# here at all, whatever CMake was told of the build, is learnt from an
-	# empty program compiled and linked the same way.
-	set(starts ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/arith-starts${CMAKE_EXECUTABLE_SUFFIX})
-	try_compile(built SOURCE_FROM_CONTENT starts.cpp "int main() { return 0; }\n" NO_CACHE
-		LINK_OPTIONS ${link_options} COPY_FILE ${starts} OUTPUT_VARIABLE log)
-	if(NOT built)
-		message(FATAL_ERROR "arith: the compiler cannot build an empty program:\n${log}")
-	endif()
+	# empty program built as the target is: the same compiler and flags,
+	# and the target's options, definitions and libraries (a sanitizer's
+	# runtime among them), which are all set by now.
+	set(starts ${target}-starts)
+	file(CONFIGURE OUTPUT ${starts}.cpp CONTENT "int main()\n{\n}\n")
+	add_executable(${starts} EXCLUDE_FROM_ALL ${CMAKE_CURRENT_BINARY_DIR}/${starts}.cpp)
+	foreach(property IN ITEMS COMPILE_DEFINITIONS COMPILE_FEATURES COMPILE_OPTIONS INCLUDE_DIRECTORIES
+			LINK_DIRECTORIES LINK_LIBRARIES LINK_OPTIONS POSITION_INDEPENDENT_CODE)
+		get_target_property(value ${target} ${property})
+		if(NOT value STREQUAL "value-NOTFOUND")
+			set_property(TARGET ${starts} PROPERTY ${property} "${value}")
+		endif()
+	endforeach()
+	add_dependencies(${target} ${starts})
 
 	add_custom_command(TARGET ${target} POST_BUILD
 		COMMAND ${CMAKE_COMMAND} -DARITH=$<TARGET_FILE:${target}>
-			"-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DSTARTS=${starts}
+			"-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DSTARTS=$<TARGET_FILE:${starts}>
 			-DWORK=${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ieee754-check.cmake
 		COMMENT "Checking the IEEE 754 arithmetic of ${target}"
 		VERBATIM)

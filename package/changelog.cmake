@@ -1,8 +1,13 @@
 # What the top entry of package/changelog gives the build, included before
 # project(): the version, ARITH_VERSION, which the manual's .TH line must
-# name too; and ARITH_SOURCE_DATE_EPOCH, every time in the packages, which
-# is the environment's SOURCE_DATE_EPOCH or else the entry's date, as
-# dpkg-parsechangelog reads it (empty without it: no zip is made then).
+# name too, with the entry's date; and ARITH_SOURCE_DATE_EPOCH, every time
+# in the packages, which is the environment's SOURCE_DATE_EPOCH or else the
+# entry's date, as dpkg-parsechangelog reads it (empty without it: no zip is
+# made then).  A change to either file configures the next build afresh, so
+# that what it makes and checks is always of the files as they are.
+
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog
+	${CMAKE_CURRENT_LIST_DIR}/../arith.1)
 
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/changelog top LIMIT_COUNT 1)
 if(NOT top MATCHES "^arith \\(([0-9]+\\.[0-9]+\\.[0-9]+)\\) ")
@@ -10,9 +15,29 @@ if(NOT top MATCHES "^arith \\(([0-9]+\\.[0-9]+\\.[0-9]+)\\) ")
 endif()
 set(ARITH_VERSION ${CMAKE_MATCH_1})
 
+# The entry's date, as its trailer line gives it, for the manual's.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/changelog trailer REGEX "^ -- " LIMIT_COUNT 1)
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+if(NOT trailer MATCHES "  [A-Z][a-z][a-z], ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+	message(FATAL_ERROR "package/changelog: the top entry's trailer line gives no date: ${trailer}")
+endif()
+set(day ${CMAKE_MATCH_1})
+set(year ${CMAKE_MATCH_3})
+list(FIND months ${CMAKE_MATCH_2} month)
+if(month LESS 0)
+	message(FATAL_ERROR "package/changelog: the top entry's trailer line names no month: ${trailer}")
+endif()
+math(EXPR month "${month} + 1")
+string(REGEX REPLACE "^([0-9])$" "0\\1" month ${month})
+string(REGEX REPLACE "^([0-9])$" "0\\1" day ${day})
+set(date ${year}-${month}-${day})
+
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../arith.1 th REGEX "^\\.TH " LIMIT_COUNT 1)
 if(NOT th MATCHES "\"arith ${ARITH_VERSION}\"")
 	message(FATAL_ERROR "arith.1 does not say version ${ARITH_VERSION}, the changelog's, on its .TH line: ${th}")
+endif()
+if(NOT th MATCHES "^\\.TH [^ ]+ [^ ]+ \"?${date}\"? ")
+	message(FATAL_ERROR "arith.1 is not dated ${date}, the changelog's top entry's date, on its .TH line: ${th}")
 endif()
 
 if(DEFINED ENV{SOURCE_DATE_EPOCH})

@@ -11,9 +11,12 @@
 set(ENV{SOURCE_DATE_EPOCH} "${SOURCE_DATE_EPOCH}")
 set(work "${BUILD}/deb")
 set(root "${work}/root")
-# Whatever fails on the way, no package is left under the release name.
+# Whatever fails on the way, no package is left under the release name;
+# nor is one of another version, made here before the changelog changed.
 file(REMOVE_RECURSE "${work}")
-file(REMOVE "${DEB}")
+string(REGEX REPLACE "/arith_[^_/]+_([^/]+)$" "/arith_*_\\1" others "${DEB}")
+file(GLOB others "${others}")
+file(REMOVE "${DEB}" ${others})
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E env "DESTDIR=${root}" ${CMAKE_COMMAND} --install "${BUILD}" --prefix /usr
 	--strip OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)

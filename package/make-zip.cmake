@@ -9,9 +9,12 @@
 
 set(zip "${BUILD}/${NAME}.zip")
 set(work "${BUILD}/zip")
-# Whatever fails on the way, no zip is left under the release name.
+# Whatever fails on the way, no zip is left under the release name; nor
+# is one of another version, made here before the changelog changed.
 file(REMOVE_RECURSE "${work}")
-file(REMOVE "${zip}")
+string(REGEX REPLACE "^arith-[^-]+-" "arith-*-" others "${NAME}")
+file(GLOB others "${BUILD}/${others}.zip")
+file(REMOVE "${zip}" ${others})
 
 if(NOT SOURCE_DATE_EPOCH)
 	message(FATAL_ERROR "arith: no zip made: its times come from SOURCE_DATE_EPOCH, or from "

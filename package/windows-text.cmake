@@ -1,9 +1,11 @@
 # Writes a text for the Windows zip with CR LF line ends: the manual as
-# plain text (MANUAL), or any other text as it is (FROM).  The target zip's
+# plain text (MANUAL), or any other text as it is (FROM), with @NAME@ in it
+# replaced by the zip's name where NAME gives one.  The target zip's
 # documents are made by it (package/zip.cmake):
 #
 #   cmake -DMANUAL=arith.1 -DTEXT=arith.txt -P windows-text.cmake
 #   cmake -DFROM=LICENSE -DTEXT=LICENSE.txt -P windows-text.cmake
+#   cmake -DFROM=windows-readme.txt -DNAME=arith-<version>-win64 -DTEXT=README.txt -P windows-text.cmake
 
 if(DEFINED MANUAL)
 	find_program(ARITH_GROFF groff REQUIRED)
@@ -26,6 +28,9 @@ if(DEFINED MANUAL)
 	string(APPEND text "\n")
 else()
 	file(READ "${FROM}" text)
+	if(DEFINED NAME)
+		string(REPLACE "@NAME@" "${NAME}" text "${text}")
+	endif()
 endif()
 string(REPLACE "\n" "\r\n" text "${text}")
 file(WRITE "${TEXT}" "${text}")

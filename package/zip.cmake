@@ -3,15 +3,24 @@
 # folder of the same name with arith.exe, the very file that the build's
 # IEEE 754 check and the suite run, and its documents as Windows text, each
 # line ending in CR LF (package/windows-text.cmake): README.txt, written
-# for Windows users, LICENSE.txt and the manual as plain text, arith.txt.
+# for Windows users, which names the zip, LICENSE.txt and the manual as
+# plain text, arith.txt.
+
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+	set(name arith-${PROJECT_VERSION}-win64)
+else()
+	set(name arith-${PROJECT_VERSION}-win32)
+endif()
 
 set(script ${CMAKE_CURRENT_LIST_DIR}/windows-text.cmake)
 add_custom_command(OUTPUT arith.txt
 	COMMAND ${CMAKE_COMMAND} -DMANUAL=${PROJECT_SOURCE_DIR}/arith.1 -DTEXT=arith.txt -P ${script}
 	DEPENDS arith.1 ${script} VERBATIM)
+# The name comes from the changelog, which gives the version.
 add_custom_command(OUTPUT README.txt
-	COMMAND ${CMAKE_COMMAND} -DFROM=${CMAKE_CURRENT_LIST_DIR}/windows-readme.txt -DTEXT=README.txt -P ${script}
-	DEPENDS ${CMAKE_CURRENT_LIST_DIR}/windows-readme.txt ${script} VERBATIM)
+	COMMAND ${CMAKE_COMMAND} -DFROM=${CMAKE_CURRENT_LIST_DIR}/windows-readme.txt -DNAME=${name} -DTEXT=README.txt
+		-P ${script}
+	DEPENDS ${CMAKE_CURRENT_LIST_DIR}/windows-readme.txt ${CMAKE_CURRENT_LIST_DIR}/changelog ${script} VERBATIM)
 add_custom_command(OUTPUT LICENSE.txt
 	COMMAND ${CMAKE_COMMAND} -DFROM=${PROJECT_SOURCE_DIR}/LICENSE -DTEXT=LICENSE.txt -P ${script}
 	DEPENDS LICENSE ${script} VERBATIM)
@@ -19,11 +28,6 @@ add_custom_target(arith_windows_documents ALL DEPENDS arith.txt README.txt LICEN
 install(FILES ${PROJECT_BINARY_DIR}/LICENSE.txt ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/arith.txt
 	DESTINATION .)
 
-if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-	set(name arith-${PROJECT_VERSION}-win64)
-else()
-	set(name arith-${PROJECT_VERSION}-win32)
-endif()
 set(script ${CMAKE_CURRENT_LIST_DIR}/make-zip.cmake)
 add_custom_target(zip
 	COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DNAME=${name} "-DSOURCE_DATE_EPOCH=${ARITH_SOURCE_DATE_EPOCH}"
