@@ -7,6 +7,9 @@
 #   cmake -DFROM=LICENSE -DTEXT=LICENSE.txt -P windows-text.cmake
 #   cmake -DFROM=windows-readme.txt -DNAME=arith-<version>-win64 -DTEXT=README.txt -P windows-text.cmake
 
+# With today's policies, so that "@NAME@" is those six characters.
+cmake_minimum_required(VERSION 3.25)
+
 if(DEFINED MANUAL)
 	find_program(ARITH_GROFF groff REQUIRED)
 	# Left-adjusted and unhyphenated, as plain text reads best in an

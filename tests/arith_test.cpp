@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/loop.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -69,7 +70,8 @@ constexpr std::int32_t int_min = std::numeric_limits<std::int32_t>::min();
 // or the end.  An empty non-blocking pipe holds nothing
 // yet, its writing end held open by the test, so that a read fails at once
 // with EAGAIN.  The character device is the one that the setup names,
-// /dev/zero unless it names another.
+// /dev/zero unless it names another.  The block device is a loop device,
+// read-only, over a file that holds the input.
 enum class Stream : std::uint8_t {
 	pipe,
 	empty_nonblocking_pipe,
@@ -85,7 +87,8 @@ enum class Stream : std::uint8_t {
 	file_absolute_seeks_fail,
 	datagram,
 	short_file,
-	character_device
+	character_device,
+	block_device
 };
 
 // The mode of seeks_fail for a file whose seeks fail, or nothing.
@@ -282,6 +285,36 @@ Ends file_holding(std::string_view content, off_t start = 0)
 	return {fd, -1};
 }
 
+// A read-only loop device over a file that holds content, padded with NUL
+// bytes to whole sectors; it goes when its last descriptor is closed.  Another process may
+// take the free device first, and then the next one is asked for.
+Ends loop_device(std::string_view content)
+{
+	constexpr std::size_t sector = 512;
+	std::string sectors(content);
+	sectors.resize((content.size() + sector - 1) / sector * sector);
+	const Ends file = file_holding(sectors);
+	const int control = open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+	check_call(control >= 0, "/dev/loop-control");
+	for (int tries = 0;; ++tries) {
+		const int n = ioctl(control, LOOP_CTL_GET_FREE);
+		check_call(n >= 0, "LOOP_CTL_GET_FREE");
+		const std::string path = "/dev/loop" + std::to_string(n);
+		const int device = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+		check_call(device >= 0, path.c_str());
+		if (ioctl(device, LOOP_SET_FD, file.ours) == 0) {
+			loop_info64 info{};
+			info.lo_flags = LO_FLAGS_AUTOCLEAR | LO_FLAGS_READ_ONLY;
+			check_call(ioctl(device, LOOP_SET_STATUS64, &info) == 0, "LOOP_SET_STATUS64");
+			close(control);
+			close(file.ours);
+			return {device, -1};
+		}
+		check_call(errno == EBUSY && tries < 10, "LOOP_SET_FD");
+		close(device);
+	}
+}
+
 // Any free port on the loopback interface, for bind.
 sockaddr_in loopback_address()
 {
@@ -384,6 +417,9 @@ Ends connect(posix_spawn_file_actions_t &actions, int fd, Stream s, std::string_
 	case Stream::datagram:
 		ends = datagram_socket(content);
 		break;
+	case Stream::block_device:
+		ends = loop_device(content);
+		break;
 	}
 	posix_spawn_file_actions_adddup2(&actions, ends.theirs >= 0 ? ends.theirs : ends.ours, fd);
 	return ends;
@@ -440,6 +476,8 @@ std::string missing_under_wine(Stream s)
 		return "wine waits for input in a non-blocking pipe instead of failing the read";
 	case Stream::short_file:
 		return "a file size limit is wine's too, and Windows has no SIGXFSZ";
+	case Stream::block_device:
+		return "Windows has no block devices";
 	default:
 		return "";
 	}
@@ -462,6 +500,8 @@ std::string missing_here(Stream s)
 		// Asked of the interface itself, so that a fixture that fails on a
 		// machine that has one fails its test.
 		return loopback_is_up() ? "" : "the loopback interface is down";
+	case Stream::block_device:
+		return access("/dev/loop-control", R_OK | W_OK) == 0 ? "" : "no loop devices for this user";
 	default:
 		break;
 	}
@@ -666,7 +706,7 @@ Outcome finish(Child &child)
 	child.got.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 	if (child.source >= 0) {
 		struct stat st = {};
-		if (fstat(child.source, &st) == 0 && S_ISREG(st.st_mode))
+		if (fstat(child.source, &st) == 0 && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)))
 			child.got.offset = lseek(child.source, 0, SEEK_CUR);
 		close_fd(child.source);
 	}
@@ -946,6 +986,8 @@ const IoCase io_cases[] = {
 	// A character device has no offset, nor anything to give back; its NUL
         // bytes begin no number.
 	{"input_character_device", Stream::character_device, Stream::pipe, {report(0, 0), "", 0}},
+	// A block device has an offset, and its rest is given back as a file's.
+	{"input_block_device", Stream::block_device, Stream::pipe, {report(7, 2), "", 0, 3}},
 	// The rest of the file, "\n", cannot be given back: the offset stays
         // where the reading ahead left it, and the next reader loses the rest.
 	{"rest_not_given_back", Stream::file_seeks_fail, Stream::pipe, {report(7, 2), read_error(EIO), 1, 4}},
@@ -1031,17 +1073,32 @@ INSTANTIATE_TEST_SUITE_P(Arith, Device, testing::ValuesIn(device_cases), row_nam
 // The rest is given back as soon as the numbers are read, not by the C
 // library at exit, which a program ended by a signal while it writes the
 // results never reaches: from the buffer first read, and from one read far
-// into the file.
-TEST(Arith, GivesTheRestBackBeforeWriting)
+// into the input, of a file and of a block device.
+struct GiveBackCase {
+	const char *name;
+	Stream in;
+};
+
+class GivesTheRestBack : public testing::TestWithParam<GiveBackCase> {};
+
+TEST_P(GivesTheRestBack, BeforeWriting)
 {
-	SKIP_WITHOUT(Stream::short_file);
+	const GiveBackCase &c = GetParam();
+	SKIP_WITHOUT(c.in, Stream::short_file);
 	for (const auto &[input, offset] :
 	     {std::pair<std::string, off_t>{"7 2 rest", 3}, {std::string(100000, '9') + " 2 rest", 100002}}) {
 		EXPECT_EQ(Outcome({prompt, "", 128 + SIGXFSZ, offset}),
-		          run_arith(input, {.in = Stream::file, .out = Stream::short_file}))
+		          run_arith(input, {.in = c.in, .out = Stream::short_file}))
 			<< "input \"" << input.substr(0, 20) << "\" (" << input.size() << " bytes)";
 	}
 }
+
+const GiveBackCase give_back_cases[] = {
+	{"file", Stream::file},
+	{"block_device", Stream::block_device},
+};
+
+INSTANTIATE_TEST_SUITE_P(Arith, GivesTheRestBack, testing::ValuesIn(give_back_cases), row_name<GiveBackCase>);
 
 // The reader of standard output goes away after the prompt, and then the
 // answer comes: the results cannot be written.
