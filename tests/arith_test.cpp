@@ -285,9 +285,10 @@ Ends file_holding(std::string_view content, off_t start = 0)
 	return {fd, -1};
 }
 
-// A read-only loop device over a file that holds content, padded with NUL
-// bytes to whole sectors; it goes when its last descriptor is closed.  Another process may
-// take the free device first, and then the next one is asked for.
+// A loop device over a file that holds content, padded with NUL bytes to
+// whole sectors: read-only, as it is opened, and gone when its last
+// descriptor is closed.  Another process may take the free device first,
+// and then the next one is asked for.
 Ends loop_device(std::string_view content)
 {
 	constexpr std::size_t sector = 512;
@@ -304,7 +305,7 @@ Ends loop_device(std::string_view content)
 		check_call(device >= 0, path.c_str());
 		if (ioctl(device, LOOP_SET_FD, file.ours) == 0) {
 			loop_info64 info{};
-			info.lo_flags = LO_FLAGS_AUTOCLEAR | LO_FLAGS_READ_ONLY;
+			info.lo_flags = LO_FLAGS_AUTOCLEAR;
 			check_call(ioctl(device, LOOP_SET_STATUS64, &info) == 0, "LOOP_SET_STATUS64");
 			close(control);
 			close(file.ours);
