@@ -484,6 +484,20 @@ std::string missing_under_wine(Stream s)
 	}
 }
 
+// Why this process cannot read the device, or nothing if it can: a device
+// that only root may open, or read, is skipped with the reason.
+std::string unreadable(const char *path)
+{
+	const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+	if (fd < 0)
+		return std::string("cannot open ") + path + ": " + std::strerror(errno);
+	std::array<char, 4096> buf{};
+	const bool read_fails = read(fd, buf.data(), buf.size()) < 0 && errno != EAGAIN;
+	std::string why = read_fails ? std::string("cannot read ") + path + ": " + std::strerror(errno) : "";
+	close(fd);
+	return why;
+}
+
 // Why this machine cannot give a stream of kind s, or nothing if it can.
 std::string missing_here(Stream s)
 {
@@ -491,7 +505,7 @@ std::string missing_here(Stream s)
 	case Stream::full_device:
 		return access("/dev/full", W_OK) == 0 ? "" : "no writable /dev/full";
 	case Stream::character_device:
-		return access("/dev/zero", R_OK) == 0 ? "" : "no readable /dev/zero";
+		return unreadable("/dev/zero");
 	case Stream::terminal: {
 		const int fd = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
 		close(fd);
@@ -1025,20 +1039,6 @@ struct DeviceCase {
 	const char *name;
 	const char *path;
 };
-
-// Why this process cannot read the device, or nothing if it can: a
-// device that only root may open, or read, is skipped with the reason.
-std::string unreadable(const char *path)
-{
-	const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-	if (fd < 0)
-		return std::string("cannot open ") + path + ": " + std::strerror(errno);
-	std::array<char, 4096> buf{};
-	const bool read_fails = read(fd, buf.data(), buf.size()) < 0 && errno != EAGAIN;
-	std::string why = read_fails ? std::string("cannot read ") + path + ": " + std::strerror(errno) : "";
-	close(fd);
-	return why;
-}
 
 class Device : public testing::TestWithParam<DeviceCase> {};
 
