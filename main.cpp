@@ -32,8 +32,8 @@ static_assert(std::numeric_limits<float>::is_iec559, "float must be IEEE 754 bin
 // to the wide format and then to binary32, is still the correctly rounded
 // one when the wide format has at least 2 * 24 + 2 bits.  A narrower or
 // unknown format could print wrong digits.
-static_assert(FLT_EVAL_METHOD == 0 || (FLT_EVAL_METHOD == 1 && DBL_MANT_DIG >= 2 * FLT_MANT_DIG + 2) ||
-                      (FLT_EVAL_METHOD == 2 && LDBL_MANT_DIG >= 2 * FLT_MANT_DIG + 2),
+static_assert(FLT_EVAL_METHOD == 0 || (FLT_EVAL_METHOD == 1 && DBL_MANT_DIG >= (2 * FLT_MANT_DIG) + 2) ||
+                      (FLT_EVAL_METHOD == 2 && LDBL_MANT_DIG >= (2 * FLT_MANT_DIG) + 2),
               "float arithmetic must be evaluated in float, or in a format of at least 50 bits");
 
 // -ffast-math and its parts change what is printed (0 / 0 as "-nan").  g++
@@ -68,6 +68,14 @@ static bool is_digit(int c)
 static const char *rest_lost(int error)
 {
 	return error != 0 ? std::strerror(error) : "zbytek vstupu nelze vratit";
+}
+
+// A seek that fails with ESPIPE says that the input has no offset, as some
+// file systems' regular files have none (debugfs, securityfs): what was
+// read of it is gone, as a pipe's is, and there is nothing to give back.
+static const char *unless_unseekable(int error)
+{
+	return error == ESPIPE ? nullptr : rest_lost(error);
 }
 
 // What differs between POSIX and Windows: reading a character without the
@@ -122,8 +130,11 @@ static const char *give_back_rest()
 	errno = 0;
 	const __int64 at = _ftelli64(stdin);
 	if (at < 0)
-		return rest_lost(errno);
-	return _lseeki64(fd, at, SEEK_SET) < 0 ? std::strerror(errno) : nullptr;
+		return unless_unseekable(errno);
+	// A seek that answers another offset than the one asked for has not
+	// set it back, whatever it says of errno.
+	errno = 0;
+	return _lseeki64(fd, at, SEEK_SET) == at ? nullptr : unless_unseekable(errno);
 }
 #else
 static int next_char()
@@ -140,13 +151,11 @@ static void set_up_streams()
 // starts from.  What a pipe, a socket, a terminal or any other character
 // device gave is gone once read, whatever its seek reports (some report an
 // offset that they never move): there is nothing to give back, and that is
-// no error.  POSIX asks that flushing a seekable input set the file offset
-// to just after the last character used, and C libraries differ in it:
-// glibc does and reports a seek that fails, musl does and reports nothing,
-// others may not seek at all.  So the offset is checked against where the
-// stream stands, and set by hand only where the flush left it elsewhere.
-// The flush also empties the buffer, which musl would otherwise give back a
-// second time at exit.
+// no error, nor is a file whose seeks fail with ESPIPE.  POSIX asks that flushing a seekable input set the
+// file offset to just after the last character used, and C libraries differ in it: glibc does and reports a
+// seek that fails, musl does and reports nothing, others may not seek at all.  So the offset is checked
+// against where the stream stands, and set by hand only where the flush left it elsewhere. The flush also
+// empties the buffer, which musl would otherwise give back a second time at exit.
 static const char *give_back_rest()
 {
 	struct stat st = {};
@@ -163,14 +172,19 @@ static const char *give_back_rest()
 		errno = 0;
 		at = ftello(stdin);
 		if (at < 0)
-			return rest_lost(errno);
+			return unless_unseekable(errno);
 	}
 	if (std::fflush(stdin) != 0)
-		return std::strerror(errno);
+		return unless_unseekable(errno);
 	const off_t now = lseek(STDIN_FILENO, 0, SEEK_CUR);
-	if (now < 0 || (now != at && lseek(STDIN_FILENO, at, SEEK_SET) < 0))
-		return std::strerror(errno);
-	return nullptr;
+	if (now < 0)
+		return unless_unseekable(errno);
+	if (now == at)
+		return nullptr;
+	// A seek that answers another offset than the one asked for has not
+	// set it back, whatever it says of errno.
+	errno = 0;
+	return lseek(STDIN_FILENO, at, SEEK_SET) == at ? nullptr : unless_unseekable(errno);
 }
 #endif
 

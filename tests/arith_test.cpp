@@ -67,7 +67,9 @@ constexpr std::int32_t int_min = std::numeric_limits<std::int32_t>::min();
 // are files as above, read by a program in which seeks fail with EIO
 // (seeks_fail): every seek, every seek that moves the offset, every seek
 // by a distance from it, or every seek to a place counted from the start
-// or the end.  An empty non-blocking pipe holds nothing
+// or the end; or in which every seek fails with ESPIPE, as for a file that
+// has no offset; or in which every seek that moves the offset answers where
+// it is, without moving it.  An empty non-blocking pipe holds nothing
 // yet, its writing end held open by the test, so that a read fails at once
 // with EAGAIN.  The character device is the one that the setup names,
 // /dev/zero unless it names another.  The block device is a loop device,
@@ -85,6 +87,8 @@ enum class Stream : std::uint8_t {
 	file_moving_seeks_fail,
 	file_relative_seeks_fail,
 	file_absolute_seeks_fail,
+	file_unseekable,
+	file_stuck,
 	datagram,
 	short_file,
 	character_device,
@@ -103,6 +107,10 @@ const char *seeks_fail_mode(Stream s)
 		return "relative";
 	case Stream::file_absolute_seeks_fail:
 		return "absolute";
+	case Stream::file_unseekable:
+		return "unseekable";
+	case Stream::file_stuck:
+		return "stuck";
 	default:
 		return nullptr;
 	}
@@ -410,6 +418,8 @@ Ends connect(posix_spawn_file_actions_t &actions, int fd, Stream s, std::string_
 	case Stream::file_moving_seeks_fail:
 	case Stream::file_relative_seeks_fail:
 	case Stream::file_absolute_seeks_fail:
+	case Stream::file_unseekable:
+	case Stream::file_stuck:
 		ends = file_holding(content, start);
 		break;
 	case Stream::short_file:
@@ -964,6 +974,9 @@ std::string read_error(int error)
 	return "arith: chyba pri cteni vstupu: " + reason(error) + "\n";
 }
 
+// A rest that no seek gave back, where the system gave no reason.
+const std::string rest_lost = "arith: chyba pri cteni vstupu: zbytek vstupu nelze vratit\n";
+
 std::string write_error(int error)
 {
 	return "arith: chyba pri zapisu vystupu: " + reason(error) + "\n";
@@ -1017,11 +1030,16 @@ const IoCase io_cases[] = {
 	// The flush gives the rest back, and nothing seeks again.
 	{"flush_gives_back", Stream::file_absolute_seeks_fail, Stream::pipe, {report(7, 2), "", 0, 3}},
 	// Neither the flush nor the seek by hand can give the rest back.
-
 	{"no_seek_can_move",
          Stream::file_moving_seeks_fail,
          Stream::pipe,
          {report(7, 2), read_error(EIO), 1, 4}},
+	// Every seek answers without moving the offset, and says nothing of an
+        // error: the rest is lost all the same.
+	{"seek_answers_without_moving", Stream::file_stuck, Stream::pipe, {report(7, 2), rest_lost, 1, 4}},
+	// A file without an offset (ESPIPE) cannot take back what was read, as
+        // a pipe cannot, and that is no error.
+	{"input_without_offset", Stream::file_unseekable, Stream::pipe, {report(7, 2), "", 0, 4}},
 	{"both",
          Stream::directory,
          Stream::full_device,
