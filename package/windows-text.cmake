@@ -21,12 +21,9 @@ if(DEFINED MANUAL)
 	execute_process(COMMAND ${ARITH_GROFF} -man -Tascii -P-c -P-b -P-u -P-o -rcR=1 -rHY=0 "${TEXT}.man"
 		OUTPUT_VARIABLE text COMMAND_ERROR_IS_FATAL ANY)
 	file(REMOVE "${TEXT}.man")
-	# Without the page's header and footer, its first and last lines.
-	string(STRIP "${text}" text)
-	string(FIND "${text}" "\n" header_end)
-	string(FIND "${text}" "\n" footer_start REVERSE)
-	math(EXPR length "${footer_start} - ${header_end}")
-	string(SUBSTRING "${text}" ${header_end} ${length} text)
+	# As the manual shows on a terminal, from the header that names it,
+	# ARITH(1), to the footer that gives its version and date, without the
+	# blank lines around them.
 	string(STRIP "${text}" text)
 	string(APPEND text "\n")
 else()
