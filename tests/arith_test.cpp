@@ -225,8 +225,8 @@ bool windows_program()
 // Windows has no SIGPIPE, and under wine, where the suite runs a Windows
 // program, some failures give errno values of wine's mapping; musl's
 // fflush ignores a seek that fails.
-const Outcome &on_this_platform(const Outcome &posix, const std::optional<Outcome> &windows,
-                                const std::optional<Outcome> &musl = std::nullopt)
+Outcome on_this_platform(const Outcome &posix, const std::optional<Outcome> &windows,
+                         const std::optional<Outcome> &musl = std::nullopt)
 {
 	if (windows_program() && windows)
 		return *windows;

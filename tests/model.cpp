@@ -32,7 +32,7 @@ std::optional<std::int32_t> number(std::string_view input, std::size_t &pos)
 		digits = limit;
 	std::int64_t magnitude = 0;
 	for (const char d : digits)
-		magnitude = magnitude * 10 + (d - '0');
+		magnitude = (magnitude * 10) + (d - '0');
 	return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 

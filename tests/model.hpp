@@ -2,7 +2,8 @@
 // two numbers and the report it makes of them.  It shares no code with the
 // program, so that the suite and the fuzzing campaign can judge its output.
 
-#pragma once
+#ifndef ARITH_TESTS_MODEL_HPP
+#define ARITH_TESTS_MODEL_HPP
 
 #include <cstdint>
 #include <string>
@@ -28,3 +29,5 @@ Operands read(std::string_view input);
 std::string report(std::int32_t a, std::int32_t b);
 
 } // namespace model
+
+#endif

@@ -212,8 +212,10 @@ bool answer(int listener, const seccomp_notif &req, seccomp_notif_resp &resp)
 	} else if (req.data.nr == seccomp_syscall_resolve_name_arch(req.data.arch, "_llseek")) {
 		std::int64_t result = at;
 		iovec local{&result, sizeof result};
-		iovec remote{reinterpret_cast<void *>(static_cast<std::uintptr_t>(req.data.args[3])),
-		             sizeof result};
+		// An address in the program, not in this process.
+		// NOLINTNEXTLINE(performance-no-int-to-ptr)
+		void *const where = reinterpret_cast<void *>(static_cast<std::uintptr_t>(req.data.args[3]));
+		iovec remote{where, sizeof result};
 		if (process_vm_writev(static_cast<pid_t>(req.pid), &local, 1, &remote, 1, 0) !=
 		    static_cast<ssize_t>(sizeof result))
 			resp.error = -EFAULT;
