@@ -9,16 +9,21 @@
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog
 	${CMAKE_CURRENT_LIST_DIR}/../arith.1)
 
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/changelog top LIMIT_COUNT 1)
-if(NOT top MATCHES "^arith \\(([0-9]+\\.[0-9]+\\.[0-9]+)\\) ")
+# The changelog is UTF-8 text, as Debian's tools read it: a maintainer's
+# name may hold any letter.  Read whole, as bytes, its lines are split at
+# line feeds only.
+file(READ ${CMAKE_CURRENT_LIST_DIR}/changelog changelog)
+if(NOT changelog MATCHES "^arith \\(([0-9]+\\.[0-9]+\\.[0-9]+)\\) ")
+	string(REGEX MATCH "^[^\n]*" top "${changelog}")
 	message(FATAL_ERROR "package/changelog does not begin with an entry of arith's version: ${top}")
 endif()
 set(ARITH_VERSION ${CMAKE_MATCH_1})
 
 # The entry's date, as its trailer line gives it, for the manual's.
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/changelog trailer REGEX "^ -- " LIMIT_COUNT 1)
+string(REGEX MATCH "\n -- [^\n]*" trailer "${changelog}")
+string(STRIP "${trailer}" trailer)
 set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-if(NOT trailer MATCHES "  [A-Z][a-z][a-z], ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+if(NOT trailer MATCHES ">  [A-Z][a-z][a-z], ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
 	message(FATAL_ERROR "package/changelog: the top entry's trailer line gives no date: ${trailer}")
 endif()
 set(day ${CMAKE_MATCH_1})
@@ -32,11 +37,27 @@ string(REGEX REPLACE "^([0-9])$" "0\\1" month ${month})
 string(REGEX REPLACE "^([0-9])$" "0\\1" day ${day})
 set(date ${year}-${month}-${day})
 
+# Where Debian's own reader is at hand, it must read the same version.
+find_program(ARITH_DPKG_PARSECHANGELOG dpkg-parsechangelog)
+if(ARITH_DPKG_PARSECHANGELOG)
+	execute_process(COMMAND ${ARITH_DPKG_PARSECHANGELOG} -l ${CMAKE_CURRENT_LIST_DIR}/changelog -S Version
+		OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+	if(NOT version STREQUAL ARITH_VERSION)
+		message(FATAL_ERROR "package/changelog: dpkg-parsechangelog reads version ${version}, the build ${ARITH_VERSION}")
+	endif()
+endif()
+
+# The manual's .TH line names the version and the date, compared as text.
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../arith.1 th REGEX "^\\.TH " LIMIT_COUNT 1)
-if(NOT th MATCHES "\"arith ${ARITH_VERSION}\"")
+if(NOT th MATCHES "^\\.TH [^ ]+ [^ ]+ \"?([^ \"]*)\"? \"([^\"]*)\"")
+	message(FATAL_ERROR "arith.1 has no .TH line with a date and a source: ${th}")
+endif()
+set(th_date "${CMAKE_MATCH_1}")
+set(th_source "${CMAKE_MATCH_2}")
+if(NOT th_source STREQUAL "arith ${ARITH_VERSION}")
 	message(FATAL_ERROR "arith.1 does not say version ${ARITH_VERSION}, the changelog's, on its .TH line: ${th}")
 endif()
-if(NOT th MATCHES "^\\.TH [^ ]+ [^ ]+ \"?${date}\"? ")
+if(NOT th_date STREQUAL date)
 	message(FATAL_ERROR "arith.1 is not dated ${date}, the changelog's top entry's date, on its .TH line: ${th}")
 endif()
 
@@ -44,7 +65,6 @@ if(DEFINED ENV{SOURCE_DATE_EPOCH})
 	set(ARITH_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
 else()
 	set(ARITH_SOURCE_DATE_EPOCH "")
-	find_program(ARITH_DPKG_PARSECHANGELOG dpkg-parsechangelog)
 	if(ARITH_DPKG_PARSECHANGELOG)
 		execute_process(COMMAND ${ARITH_DPKG_PARSECHANGELOG} -l ${CMAKE_CURRENT_LIST_DIR}/changelog -S Timestamp
 			OUTPUT_VARIABLE ARITH_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)

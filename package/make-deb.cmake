@@ -13,9 +13,20 @@ set(work "${BUILD}/deb")
 set(root "${work}/root")
 # Whatever fails on the way, no package is left under the release name;
 # nor is one of another version, made here before the changelog changed.
+# Both are found by name within the build folder, by find run there: the
+# folder's path may hold any character, which a pattern would take for
+# its own.
 file(REMOVE_RECURSE "${work}")
-string(REGEX REPLACE "/arith_[^_/]+_([^/]+)$" "/arith_*_\\1" others "${DEB}")
-file(GLOB others "${others}")
+get_filename_component(folder "${DEB}" DIRECTORY)
+get_filename_component(name "${DEB}" NAME)
+string(REGEX REPLACE "^arith_[^_]+_" "arith_*_" pattern "${name}")
+execute_process(COMMAND find . -maxdepth 1 -type f -name "${pattern}" WORKING_DIRECTORY "${folder}"
+	OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+string(REPLACE "\n" ";" found "${found}")
+set(others)
+foreach(file IN LISTS found)
+	list(APPEND others "${folder}/${file}")
+endforeach()
 file(REMOVE "${DEB}" ${others})
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E env "DESTDIR=${root}" ${CMAKE_COMMAND} --install "${BUILD}" --prefix /usr
@@ -26,7 +37,9 @@ set(folder_mode OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WO
 file(MAKE_DIRECTORY "${root}/DEBIAN" "${work}/debian")
 file(CHMOD "${root}" "${root}/DEBIAN" PERMISSIONS ${folder_mode})
 
-file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${root}" "${root}/usr/*")
+execute_process(COMMAND find usr -type f WORKING_DIRECTORY "${root}" OUTPUT_VARIABLE files
+	OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+string(REPLACE "\n" ";" files "${files}")
 list(SORT files)
 set(sums "")
 foreach(file IN LISTS files)

@@ -10,10 +10,19 @@
 set(zip "${BUILD}/${NAME}.zip")
 set(work "${BUILD}/zip")
 # Whatever fails on the way, no zip is left under the release name; nor
-# is one of another version, made here before the changelog changed.
+# is one of another version, made here before the changelog changed.  Both
+# are found by name within the build folder, by find run there: the
+# folder's path may hold any character, which a pattern would take for
+# its own.
 file(REMOVE_RECURSE "${work}")
-string(REGEX REPLACE "^arith-[^-]+-" "arith-*-" others "${NAME}")
-file(GLOB others "${BUILD}/${others}.zip")
+string(REGEX REPLACE "^arith-[^-]+-" "arith-*-" pattern "${NAME}.zip")
+execute_process(COMMAND find . -maxdepth 1 -type f -name "${pattern}" WORKING_DIRECTORY "${BUILD}"
+	OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+string(REPLACE "\n" ";" found "${found}")
+set(others)
+foreach(file IN LISTS found)
+	list(APPEND others "${BUILD}/${file}")
+endforeach()
 file(REMOVE "${zip}" ${others})
 
 if(NOT SOURCE_DATE_EPOCH)
@@ -27,7 +36,9 @@ endif()
 
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${work}/${NAME}" OUTPUT_QUIET
 	COMMAND_ERROR_IS_FATAL ANY)
-file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${work}" "${work}/*")
+execute_process(COMMAND find "${NAME}" -type f WORKING_DIRECTORY "${work}" OUTPUT_VARIABLE files
+	OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+string(REPLACE "\n" ";" files "${files}")
 list(SORT files)
 foreach(file IN LISTS files)
 	if(file MATCHES "\\.exe$")
