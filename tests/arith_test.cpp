@@ -294,33 +294,51 @@ Ends file_holding(std::string_view content, off_t start = 0)
 }
 
 // A loop device over a file that holds content, padded with NUL bytes to
-// whole sectors: read-only, as it is opened, and gone when its last
-// descriptor is closed.  Another process may take the free device first,
-// and then the next one is asked for.
-Ends loop_device(std::string_view content)
+// whole sectors, or why none can be had.  It is set up in one call
+// (LOOP_CONFIGURE, Linux 5.8) read-only and cleared when its last
+// descriptor is closed, so that no device stays bound, whatever fails
+// after.  Another process may take the free device first, and then the
+// next one is asked for.
+struct LoopDevice {
+	int fd = -1;
+	std::string why{}; // where fd is -1
+};
+
+LoopDevice loop_device(std::string_view content)
 {
 	constexpr std::size_t sector = 512;
 	std::string sectors(content);
-	sectors.resize((content.size() + sector - 1) / sector * sector);
+	sectors.resize(std::max<std::size_t>(1, (content.size() + sector - 1) / sector) * sector);
 	const Ends file = file_holding(sectors);
+	const auto failed = [&](const std::string &what, int error, int control) {
+		close(file.ours);
+		if (control >= 0)
+			close(control);
+		return LoopDevice{-1, what + ": " + std::strerror(error)};
+	};
 	const int control = open("/dev/loop-control", O_RDWR | O_CLOEXEC);
-	check_call(control >= 0, "/dev/loop-control");
+	if (control < 0)
+		return failed("/dev/loop-control", errno, -1);
 	for (int tries = 0;; ++tries) {
 		const int n = ioctl(control, LOOP_CTL_GET_FREE);
-		check_call(n >= 0, "LOOP_CTL_GET_FREE");
+		if (n < 0)
+			return failed("LOOP_CTL_GET_FREE", errno, control);
 		const std::string path = "/dev/loop" + std::to_string(n);
 		const int device = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-		check_call(device >= 0, path.c_str());
-		if (ioctl(device, LOOP_SET_FD, file.ours) == 0) {
-			loop_info64 info{};
-			info.lo_flags = LO_FLAGS_AUTOCLEAR;
-			check_call(ioctl(device, LOOP_SET_STATUS64, &info) == 0, "LOOP_SET_STATUS64");
+		if (device < 0)
+			return failed(path, errno, control);
+		loop_config config{};
+		config.fd = static_cast<std::uint32_t>(file.ours);
+		config.info.lo_flags = LO_FLAGS_READ_ONLY | LO_FLAGS_AUTOCLEAR;
+		if (ioctl(device, LOOP_CONFIGURE, &config) == 0) {
 			close(control);
 			close(file.ours);
-			return {device, -1};
+			return {device};
 		}
-		check_call(errno == EBUSY && tries < 10, "LOOP_SET_FD");
+		const int error = errno;
 		close(device);
+		if (error != EBUSY || tries == 10)
+			return failed("LOOP_CONFIGURE " + path, error, control);
 	}
 }
 
@@ -428,9 +446,12 @@ Ends connect(posix_spawn_file_actions_t &actions, int fd, Stream s, std::string_
 	case Stream::datagram:
 		ends = datagram_socket(content);
 		break;
-	case Stream::block_device:
-		ends = loop_device(content);
+	case Stream::block_device: {
+		const LoopDevice loop = loop_device(content);
+		check(loop.fd >= 0, loop.why);
+		ends = {loop.fd, -1};
 		break;
+	}
 	}
 	posix_spawn_file_actions_adddup2(&actions, ends.theirs >= 0 ? ends.theirs : ends.ours, fd);
 	return ends;
@@ -525,8 +546,14 @@ std::string missing_here(Stream s)
 		// Asked of the interface itself, so that a fixture that fails on a
 		// machine that has one fails its test.
 		return loopback_is_up() ? "" : "the loopback interface is down";
-	case Stream::block_device:
-		return access("/dev/loop-control", R_OK | W_OK) == 0 ? "" : "no loop devices for this user";
+	case Stream::block_device: {
+		// Asked by setting one up, as the test does: a user may lack the
+		// rights, root the capability (a container, a build chroot), the
+		// kernel the devices or the call.
+		const LoopDevice device = loop_device("");
+		close(device.fd);
+		return device.fd >= 0 ? "" : "no loop device can be set up here: " + device.why;
+	}
 	default:
 		break;
 	}
