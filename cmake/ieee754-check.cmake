@@ -71,10 +71,20 @@ function(run program input)
 		first_line_of_error(err)
 		message(STATUS "arith: ${EMULATOR} broke the run of ${program} on \"${input}\" (${status}, ${err}): again")
 	endforeach()
+	# A program that could not be started at all gets the reason of its
+	# exec, as the C library words it, in place of a status or a signal;
+	# or, where the exec fell back to a shell, as execvp does for a file
+	# that the kernel cannot run, the shell's complaint about a script.
+	string(LENGTH "${program}: 1: " length)
+	string(SUBSTRING "${err}" 0 ${length} start)
 	if(status STREQUAL "Process terminated due to timeout")
 		set(ended "gave no answer within ${limit} s")
+	elseif(start STREQUAL "${program}: 1: ")
+		set(ended "could not be started: a shell took it for a script and ended with status ${status}")
 	elseif(status MATCHES "^[0-9]+$")
 		set(ended "ended with status ${status}")
+	elseif(status MATCHES "^(Exec format error|No such file or directory|Permission denied|Text file busy)$")
+		set(ended "could not be started (${status})")
 	else()
 		set(ended "was ended by ${status}")
 	endif()
