@@ -106,9 +106,11 @@ bool add_rules(scmp_filter_ctx f, Mode m, const Seek &s)
 	const auto is = [](unsigned argument, scmp_compare op, scmp_datum_t value) {
 		return scmp_arg_cmp{argument, op, value, 0};
 	};
-	const std::uint32_t action = m == Mode::stuck        ? SCMP_ACT_NOTIFY
-	                             : m == Mode::unseekable ? SCMP_ACT_ERRNO(ESPIPE)
-	                                                     : SCMP_ACT_ERRNO(EIO);
+	std::uint32_t action = SCMP_ACT_ERRNO(EIO);
+	if (m == Mode::unseekable)
+		action = SCMP_ACT_ERRNO(ESPIPE);
+	else if (m == Mode::stuck)
+		action = SCMP_ACT_NOTIFY;
 	const auto fail = [&](std::initializer_list<scmp_arg_cmp> when) {
 		std::vector<scmp_arg_cmp> all{is(0, SCMP_CMP_EQ, STDIN_FILENO)};
 		all.insert(all.end(), when);
