@@ -75,6 +75,8 @@ function(run program input)
 	# exec, as the C library words it, in place of a status or a signal;
 	# or, where the exec fell back to a shell, as execvp does for a file
 	# that the kernel cannot run, the shell's complaint about a script.
+	# CMake 3 words it as the C library does, CMake 4 in lower case.
+	string(TOLOWER "${status}" reason)
 	string(LENGTH "${program}: 1: " length)
 	string(SUBSTRING "${err}" 0 ${length} start)
 	if(status STREQUAL "Process terminated due to timeout")
@@ -83,7 +85,7 @@ function(run program input)
 		set(ended "could not be started: a shell took it for a script and ended with status ${status}")
 	elseif(status MATCHES "^[0-9]+$")
 		set(ended "ended with status ${status}")
-	elseif(status MATCHES "^(Exec format error|No such file or directory|Permission denied|Text file busy)$")
+	elseif(reason MATCHES "^(exec format error|no such file or directory|permission denied|text file busy)$")
 		set(ended "could not be started (${status})")
 	else()
 		set(ended "was ended by ${status}")
