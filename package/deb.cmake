@@ -115,7 +115,7 @@ add_custom_target(deb
 	COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DSOURCE=${PROJECT_SOURCE_DIR}
 		-DDEB=${PROJECT_BINARY_DIR}/arith_${PROJECT_VERSION}_${architecture}.deb
 		-DSOURCE_DATE_EPOCH=${ARITH_SOURCE_DATE_EPOCH} -P ${script}
-	DEPENDS ${script} package/control
+	DEPENDS ${script} package/control package/remove-packages.cmake
 	COMMENT "Making arith_${PROJECT_VERSION}_${architecture}.deb"
 	VERBATIM)
 add_dependencies(deb arith arith_documents)

@@ -13,21 +13,12 @@ set(work "${BUILD}/deb")
 set(root "${work}/root")
 # Whatever fails on the way, no package is left under the release name;
 # nor is one of another version, made here before the changelog changed.
-# Both are found by name within the build folder, by find run there: the
-# folder's path may hold any character, which a pattern would take for
-# its own.
 file(REMOVE_RECURSE "${work}")
 get_filename_component(folder "${DEB}" DIRECTORY)
 get_filename_component(name "${DEB}" NAME)
 string(REGEX REPLACE "^arith_[^_]+_" "arith_*_" pattern "${name}")
-execute_process(COMMAND find . -maxdepth 1 -type f -name "${pattern}" WORKING_DIRECTORY "${folder}"
-	OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-string(REPLACE "\n" ";" found "${found}")
-set(others)
-foreach(file IN LISTS found)
-	list(APPEND others "${folder}/${file}")
-endforeach()
-file(REMOVE "${DEB}" ${others})
+include(${CMAKE_CURRENT_LIST_DIR}/remove-packages.cmake)
+arith_remove_packages("${folder}" "${pattern}")
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E env "DESTDIR=${root}" ${CMAKE_COMMAND} --install "${BUILD}" --prefix /usr
 	--strip OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)

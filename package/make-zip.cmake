@@ -10,20 +10,11 @@
 set(zip "${BUILD}/${NAME}.zip")
 set(work "${BUILD}/zip")
 # Whatever fails on the way, no zip is left under the release name; nor
-# is one of another version, made here before the changelog changed.  Both
-# are found by name within the build folder, by find run there: the
-# folder's path may hold any character, which a pattern would take for
-# its own.
+# is one of another version, made here before the changelog changed.
 file(REMOVE_RECURSE "${work}")
 string(REGEX REPLACE "^arith-[^-]+-" "arith-*-" pattern "${NAME}.zip")
-execute_process(COMMAND find . -maxdepth 1 -type f -name "${pattern}" WORKING_DIRECTORY "${BUILD}"
-	OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-string(REPLACE "\n" ";" found "${found}")
-set(others)
-foreach(file IN LISTS found)
-	list(APPEND others "${BUILD}/${file}")
-endforeach()
-file(REMOVE "${zip}" ${others})
+include(${CMAKE_CURRENT_LIST_DIR}/remove-packages.cmake)
+arith_remove_packages("${BUILD}" "${pattern}")
 
 if(NOT SOURCE_DATE_EPOCH)
 	message(FATAL_ERROR "arith: no zip made: its times come from SOURCE_DATE_EPOCH, or from "

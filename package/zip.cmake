@@ -32,7 +32,7 @@ set(script ${CMAKE_CURRENT_LIST_DIR}/make-zip.cmake)
 add_custom_target(zip
 	COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DNAME=${name} "-DSOURCE_DATE_EPOCH=${ARITH_SOURCE_DATE_EPOCH}"
 		-P ${script}
-	DEPENDS ${script}
+	DEPENDS ${script} ${CMAKE_CURRENT_LIST_DIR}/remove-packages.cmake
 	COMMENT "Making ${name}.zip"
 	VERBATIM)
 add_dependencies(zip arith arith_windows_documents)

@@ -161,38 +161,45 @@ int load_filter(Mode m, Filter &filter)
 	return 0;
 }
 
-// A descriptor passed over a Unix socket.
-bool send_fd(int sock, int fd)
-{
+// A message of one byte that carries a descriptor over a Unix socket, for
+// sendmsg and recvmsg alike.  It points into itself, so it stays put.
+struct FdMessage {
 	char byte = 0;
 	iovec iov{&byte, 1};
 	alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(int))> space{};
 	msghdr msg{};
-	msg.msg_iov = &iov;
-	msg.msg_iovlen = 1;
-	msg.msg_control = space.data();
-	msg.msg_controllen = space.size();
-	cmsghdr *c = CMSG_FIRSTHDR(&msg);
+
+	FdMessage()
+	{
+		msg.msg_iov = &iov;
+		msg.msg_iovlen = 1;
+		msg.msg_control = space.data();
+		msg.msg_controllen = space.size();
+	}
+	FdMessage(const FdMessage &) = delete;
+	FdMessage &operator=(const FdMessage &) = delete;
+	FdMessage(FdMessage &&) = delete;
+	FdMessage &operator=(FdMessage &&) = delete;
+	~FdMessage() = default;
+};
+
+bool send_fd(int sock, int fd)
+{
+	FdMessage m;
+	cmsghdr *c = CMSG_FIRSTHDR(&m.msg);
 	c->cmsg_level = SOL_SOCKET;
 	c->cmsg_type = SCM_RIGHTS;
 	c->cmsg_len = CMSG_LEN(sizeof(int));
 	std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
-	return sendmsg(sock, &msg, 0) == 1;
+	return sendmsg(sock, &m.msg, 0) == 1;
 }
 
 int receive_fd(int sock)
 {
-	char byte = 0;
-	iovec iov{&byte, 1};
-	alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(int))> space{};
-	msghdr msg{};
-	msg.msg_iov = &iov;
-	msg.msg_iovlen = 1;
-	msg.msg_control = space.data();
-	msg.msg_controllen = space.size();
-	if (recvmsg(sock, &msg, MSG_CMSG_CLOEXEC) != 1)
+	FdMessage m;
+	if (recvmsg(sock, &m.msg, MSG_CMSG_CLOEXEC) != 1)
 		return -1;
-	const cmsghdr *c = CMSG_FIRSTHDR(&msg);
+	const cmsghdr *c = CMSG_FIRSTHDR(&m.msg);
 	if (c == nullptr || c->cmsg_type != SCM_RIGHTS)
 		return -1;
 	int fd = -1;
