@@ -3,8 +3,8 @@
 # strips as dh_strip does; dpkg-shlibdeps finds the libraries' packages,
 # dpkg-gencontrol writes the control file from package/control and the
 # changelog and counts Installed-Size, and dpkg-deb makes the archive, every
-# member owned by root and no time later than SOURCE_DATE_EPOCH, given
-# by package/changelog.cmake.  The target deb runs it:
+# member owned by root and timed SOURCE_DATE_EPOCH, given by
+# package/changelog.cmake.  The target deb runs it:
 #
 #   cmake -DBUILD=folder -DSOURCE=folder -DDEB=file -DSOURCE_DATE_EPOCH=seconds -P make-deb.cmake
 
@@ -48,6 +48,11 @@ execute_process(COMMAND dpkg-gencontrol "-l${SOURCE}/package/changelog" -Tdebian
 	WORKING_DIRECTORY "${work}" COMMAND_ERROR_IS_FATAL ANY)
 file(CHMOD "${root}/DEBIAN/control" PERMISSIONS ${mode})
 
+# Every time SOURCE_DATE_EPOCH: dpkg-deb only brings later times down to
+# it, and a file that the build made before the changelog's date (one that
+# a configuration kept from an earlier version) would keep its own.
+execute_process(COMMAND find . -exec touch -h -d "@${SOURCE_DATE_EPOCH}" {} +
+	WORKING_DIRECTORY "${root}" COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND dpkg-deb --root-owner-group -Zgzip -z9 --build root package.deb
 	WORKING_DIRECTORY "${work}" OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 file(RENAME "${work}/package.deb" "${DEB}")
