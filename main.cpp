@@ -70,9 +70,11 @@ static const char *rest_lost(int error)
 	return error != 0 ? std::strerror(error) : "zbytek vstupu nelze vratit";
 }
 
-// A seek that fails with ESPIPE says that the input has no offset, as some
-// file systems' regular files have none (debugfs, securityfs): what was
-// read of it is gone, as a pipe's is, and there is nothing to give back.
+// An ftello that fails with ESPIPE says that the input has no offset, as
+// some file systems' regular files have none (debugfs, securityfs): what
+// was read of it is gone, as a pipe's is, and there is nothing to give
+// back.  Once the input has answered its offset, every failed seek, ESPIPE
+// too, loses the rest.
 static const char *unless_unseekable(int error)
 {
 	return error == ESPIPE ? nullptr : rest_lost(error);
@@ -134,7 +136,7 @@ static const char *give_back_rest()
 	// A seek that answers another offset than the one asked for has not
 	// set it back, whatever it says of errno.
 	errno = 0;
-	return _lseeki64(fd, at, SEEK_SET) == at ? nullptr : unless_unseekable(errno);
+	return _lseeki64(fd, at, SEEK_SET) == at ? nullptr : rest_lost(errno);
 }
 #else
 static int next_char()
@@ -151,7 +153,7 @@ static void set_up_streams()
 // starts from.  What a pipe, a socket, a terminal or any other character
 // device gave is gone once read, whatever its seek reports (some report an
 // offset that they never move): there is nothing to give back, and that is
-// no error, nor is a file whose seeks fail with ESPIPE.  POSIX asks that
+// no error, nor is a file that has no offset.  POSIX asks that
 // flushing a seekable input set the file offset to just after the last
 // character used, and C libraries differ in it: glibc does and reports a
 // seek that fails, musl does and reports nothing, others may not seek at
@@ -165,28 +167,23 @@ static const char *give_back_rest()
 		return std::strerror(errno);
 	if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode))
 		return nullptr;
-	off_t at = ftello(stdin);
-	// Asked once more with errno cleared, so that a failure that sets none
-	// is not taken for an earlier one.  Where nothing fails errno is left
-	// alone, which spares a dynamically linked program binding its
-	// accessor at every run.
-	if (at < 0) {
-		errno = 0;
-		at = ftello(stdin);
-		if (at < 0)
-			return unless_unseekable(errno);
-	}
-	if (std::fflush(stdin) != 0)
+	// errno is cleared first, so that a failure that sets none is not
+	// taken for an earlier one.
+	errno = 0;
+	const off_t at = ftello(stdin);
+	if (at < 0)
 		return unless_unseekable(errno);
+	if (std::fflush(stdin) != 0)
+		return rest_lost(errno);
 	const off_t now = lseek(STDIN_FILENO, 0, SEEK_CUR);
 	if (now < 0)
-		return unless_unseekable(errno);
+		return rest_lost(errno);
 	if (now == at)
 		return nullptr;
 	// A seek that answers another offset than the one asked for has not
 	// set it back, whatever it says of errno.
 	errno = 0;
-	return lseek(STDIN_FILENO, at, SEEK_SET) == at ? nullptr : unless_unseekable(errno);
+	return lseek(STDIN_FILENO, at, SEEK_SET) == at ? nullptr : rest_lost(errno);
 }
 #endif
 

@@ -55,43 +55,48 @@ using model::report;
 constexpr std::int32_t int_max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t int_min = std::numeric_limits<std::int32_t>::min();
 
-// What a standard stream of the program is connected to.  The directory is
-// opened read-only, so it fails both reading and writing.  A full pipe is
-// non-blocking and filled by the test, so that a write fails at once with
-// EAGAIN until the test drains it.  A terminal is the far side of a
-// pseudo-terminal whose near side the test holds.  A file is a regular file
-// that holds the input, and a datagram a socket that holds it, on the
-// loopback interface, which the test can make fail a read.  A short file is
-// a regular file that the program may write the prompt into and no more:
-// writing past it ends the program by SIGXFSZ.  The files whose seeks fail
-// are files as above, read by a program in which seeks fail with EIO
-// (seeks_fail): every seek, every seek that moves the offset, every seek
-// by a distance from it, or every seek to a place counted from the start
-// or the end; or in which every seek fails with ESPIPE, as for a file that
-// has no offset; or in which every seek that moves the offset answers where
-// it is, without moving it.  An empty non-blocking pipe holds nothing
-// yet, its writing end held open by the test, so that a read fails at once
-// with EAGAIN.  The character device is the one that the setup names,
-// /dev/zero unless it names another.  The block device is a loop device,
-// read-only, over a file that holds the input.
+// What a standard stream of the program is connected to.
 enum class Stream : std::uint8_t {
 	pipe,
+	// Its writing end is held open by the test, and it holds nothing yet,
+	// so that a read fails at once with EAGAIN.
 	empty_nonblocking_pipe,
 	closed,
+	// Opened read-only, so it fails both reading and writing.
 	directory,
 	full_device,
+	// Non-blocking and filled by the test, so that a write fails at once
+	// with EAGAIN until the test drains it.
 	full_pipe,
+	// The far side of a pseudo-terminal whose near side the test holds.
 	terminal,
+	// A regular file that holds the input.
 	file,
+	// Files as above, read by a program in which seeks fail (seeks_fail,
+	// whose header gives each mode): every seek with EIO; every seek that
+	// moves the offset; every seek by a distance from it; every seek to a
+	// place counted from the start or the end.
 	file_seeks_fail,
 	file_moving_seeks_fail,
 	file_relative_seeks_fail,
 	file_absolute_seeks_fail,
+	// Every seek fails with ESPIPE, as for a file that has no offset.
 	file_unseekable,
+	// The offset is answered, and every seek that moves it fails with
+	// ESPIPE.
+	file_answered_unseekable,
+	// Every seek that moves the offset answers where it is, without moving
+	// it.
 	file_stuck,
+	// A socket on the loopback interface that holds the input, which the
+	// test can make fail a read.
 	datagram,
+	// A regular file that the program may write the prompt into and no
+	// more: writing past it ends the program by SIGXFSZ.
 	short_file,
+	// The one that the setup names, /dev/zero unless it names another.
 	character_device,
+	// A loop device, read-only, over a file that holds the input.
 	block_device
 };
 
@@ -109,6 +114,8 @@ const char *seeks_fail_mode(Stream s)
 		return "absolute";
 	case Stream::file_unseekable:
 		return "unseekable";
+	case Stream::file_answered_unseekable:
+		return "answered";
 	case Stream::file_stuck:
 		return "stuck";
 	default:
@@ -399,9 +406,9 @@ bool loopback_is_up()
 	return (lo.ifr_flags & IFF_UP) != 0;
 }
 
-// Connects the program's descriptor fd as s says; an input file holds
+// Attaches the program's descriptor fd to what s says; an input file holds
 // content from start on.
-Ends connect(posix_spawn_file_actions_t &actions, int fd, Stream s, std::string_view content, off_t start = 0,
+Ends attach(posix_spawn_file_actions_t &actions, int fd, Stream s, std::string_view content, off_t start = 0,
              const char *device = "/dev/zero")
 {
 	Ends ends;
@@ -437,6 +444,7 @@ Ends connect(posix_spawn_file_actions_t &actions, int fd, Stream s, std::string_
 	case Stream::file_relative_seeks_fail:
 	case Stream::file_absolute_seeks_fail:
 	case Stream::file_unseekable:
+	case Stream::file_answered_unseekable:
 	case Stream::file_stuck:
 		ends = file_holding(content, start);
 		break;
@@ -610,9 +618,9 @@ Child spawn_arith(std::string_view input, const Setup &setup = {})
 
 	posix_spawn_file_actions_t actions;
 	posix_spawn_file_actions_init(&actions);
-	const Ends in = connect(actions, STDIN_FILENO, setup.in, input, setup.file_start, setup.device);
-	const Ends out = connect(actions, STDOUT_FILENO, setup.out, {});
-	const Ends err = connect(actions, STDERR_FILENO, Stream::pipe, {});
+	const Ends in = attach(actions, STDIN_FILENO, setup.in, input, setup.file_start, setup.device);
+	const Ends out = attach(actions, STDOUT_FILENO, setup.out, {});
+	const Ends err = attach(actions, STDERR_FILENO, Stream::pipe, {});
 
 	// The program starts with the signal state of a fresh process, whatever
 	// the test inherited: nothing blocked and every action the default, but
@@ -987,12 +995,15 @@ struct IoCase {
 };
 
 // The reason for an error in the words of the program's C library: of the
-// errors here, glibc and musl word only EIO otherwise, and msvcrt words
-// those that it gives under wine as glibc does.
+// errors here, glibc and musl word only EIO and ESPIPE otherwise, and
+// msvcrt words those that it gives under wine as glibc does.
 std::string reason(int error)
 {
+	const bool musl = program_system() == System::musl;
 	if (error == EIO)
-		return program_system() == System::musl ? "I/O error" : "Input/output error";
+		return musl ? "I/O error" : "Input/output error";
+	if (error == ESPIPE)
+		return musl ? "Invalid seek" : "Illegal seek";
 	return std::strerror(error);
 }
 
@@ -1067,6 +1078,12 @@ const IoCase io_cases[] = {
 	// A file without an offset (ESPIPE) cannot take back what was read, as
         // a pipe cannot, and that is no error.
 	{"input_without_offset", Stream::file_unseekable, Stream::pipe, {report(7, 2), "", 0, 4}},
+	// A file that has answered its offset and then cannot have it set,
+        // even with ESPIPE, loses its rest.
+	{"offset_answered_then_unseekable",
+         Stream::file_answered_unseekable,
+         Stream::pipe,
+         {report(7, 2), read_error(ESPIPE), 1, 4}},
 	{"both",
          Stream::directory,
          Stream::full_device,

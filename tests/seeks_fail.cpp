@@ -13,6 +13,9 @@
 //   absolute    every seek to a place counted from the start or the end,
 //               with EIO
 //   unseekable  every seek, with ESPIPE, as a file without an offset
+//   answered    every seek but one that asks where the offset is, with
+//               ESPIPE: a file that answers its offset and then cannot
+//               have it set
 //   stuck       every seek that moves the offset, as in moving, answers
 //               where the offset is without moving it: this process stays
 //               beside the program to give the answers (seccomp's user
@@ -23,7 +26,7 @@
 // filters, as when running a program.  A filter of its own that libseccomp
 // or the kernel refuses is a fault of this program: status 1.
 //
-// usage: seeks_fail all|moving|relative|absolute|unseekable|stuck [PROGRAM [ARG...]]
+// usage: seeks_fail all|moving|relative|absolute|unseekable|answered|stuck [PROGRAM [ARG...]]
 
 #include <poll.h>
 #include <seccomp.h>
@@ -49,7 +52,7 @@ namespace {
 
 constexpr int cannot = 77;
 
-enum class Mode : std::uint8_t { all, moving, relative, absolute, unseekable, stuck };
+enum class Mode : std::uint8_t { all, moving, relative, absolute, unseekable, answered, stuck };
 
 std::optional<Mode> mode_named(std::string_view name)
 {
@@ -63,6 +66,8 @@ std::optional<Mode> mode_named(std::string_view name)
 		return Mode::absolute;
 	if (name == "unseekable")
 		return Mode::unseekable;
+	if (name == "answered")
+		return Mode::answered;
 	if (name == "stuck")
 		return Mode::stuck;
 	return std::nullopt;
@@ -107,7 +112,7 @@ bool add_rules(scmp_filter_ctx f, Mode m, const Seek &s)
 		return scmp_arg_cmp{argument, op, value, 0};
 	};
 	std::uint32_t action = SCMP_ACT_ERRNO(EIO);
-	if (m == Mode::unseekable)
+	if (m == Mode::unseekable || m == Mode::answered)
 		action = SCMP_ACT_ERRNO(ESPIPE);
 	else if (m == Mode::stuck)
 		action = SCMP_ACT_NOTIFY;
@@ -118,7 +123,7 @@ bool add_rules(scmp_filter_ctx f, Mode m, const Seek &s)
 		                                      all.data());
 		return rc == 0;
 	};
-	const bool moving = m == Mode::moving || m == Mode::stuck;
+	const bool moving = m == Mode::moving || m == Mode::answered || m == Mode::stuck;
 	bool ok = true;
 	if (m == Mode::all || m == Mode::unseekable)
 		ok = fail({});
@@ -308,7 +313,7 @@ int main(int argc, char *argv[])
 {
 	const std::optional<Mode> mode = mode_named(argc > 1 ? argv[1] : "");
 	if (!mode) {
-		std::fprintf(stderr, "usage: seeks_fail all|moving|relative|absolute|unseekable|stuck "
+		std::fprintf(stderr, "usage: seeks_fail all|moving|relative|absolute|unseekable|answered|stuck "
 		                     "[PROGRAM [ARG...]]\n");
 		return 2;
 	}
