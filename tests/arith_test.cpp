@@ -409,7 +409,7 @@ bool loopback_is_up()
 // Attaches the program's descriptor fd to what s says; an input file holds
 // content from start on.
 Ends attach(posix_spawn_file_actions_t &actions, int fd, Stream s, std::string_view content, off_t start = 0,
-             const char *device = "/dev/zero")
+            const char *device = "/dev/zero")
 {
 	Ends ends;
 	switch (s) {

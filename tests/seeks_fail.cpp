@@ -313,8 +313,9 @@ int main(int argc, char *argv[])
 {
 	const std::optional<Mode> mode = mode_named(argc > 1 ? argv[1] : "");
 	if (!mode) {
-		std::fprintf(stderr, "usage: seeks_fail all|moving|relative|absolute|unseekable|answered|stuck "
-		                     "[PROGRAM [ARG...]]\n");
+		std::fprintf(stderr,
+		             "usage: seeks_fail all|moving|relative|absolute|unseekable|answered|stuck "
+		             "[PROGRAM [ARG...]]\n");
 		return 2;
 	}
 	if (*mode == Mode::stuck && argc >= 3)
