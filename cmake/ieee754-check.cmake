@@ -28,6 +28,19 @@ else()
 	set(limit 10)
 endif()
 
+# A program that gives no answer in time is stopped by coreutils' timeout,
+# which signals the program's whole process group, its children too: TERM,
+# then KILL 5 s later.  CMake's own limit is kept behind it, and is all
+# there is where timeout is not found: CMake 3.31 reports that limit but
+# leaves the program running.
+find_program(timeout timeout NO_CACHE)
+if(timeout)
+	set(stop ${timeout} --kill-after=5 ${limit})
+else()
+	set(stop)
+endif()
+math(EXPR backstop "${limit} + 30")
+
 function(fail why)
 	file(REMOVE "${ARITH}")
 	message(FATAL_ERROR "arith: the program built here ${why}.  It has been removed.")
@@ -53,15 +66,25 @@ function(run program input)
 	# Files, not pipes, for the output: an emulator may leave processes of
 	# its own behind that hold them open, as wine leaves its services.
 	foreach(try 1 2)
-		execute_process(COMMAND ${EMULATOR} "${program}" INPUT_FILE "${WORK}/ieee754-input"
+		string(TIMESTAMP start "%s" UTC)
+		execute_process(COMMAND ${stop} ${EMULATOR} "${program}" INPUT_FILE "${WORK}/ieee754-input"
 			OUTPUT_FILE "${WORK}/ieee754-output" ERROR_FILE "${WORK}/ieee754-error"
-			RESULT_VARIABLE status TIMEOUT ${limit})
+			RESULT_VARIABLE status TIMEOUT ${backstop})
+		string(TIMESTAMP end "%s" UTC)
+		math(EXPR took "${end} - ${start}")
+		# timeout ends with status 124 where TERM ended the program, and
+		# is killed with it where KILL had to.
+		set(timed_out OFF)
+		if(status STREQUAL "Process terminated due to timeout" OR (stop AND took GREATER_EQUAL limit AND
+				(status STREQUAL "124" OR status MATCHES "^[Ss]ubprocess killed$")))
+			set(timed_out ON)
+		endif()
 		file(READ "${WORK}/ieee754-output" out)
 		file(READ "${WORK}/ieee754-error" err)
 		# wine now and then fails to start a program, or its loader fails
 		# an assertion at exit after the program has written everything:
 		# such a run is the emulator's failure, and is made once more.
-		if(NOT EMULATOR OR try EQUAL 2 OR status STREQUAL "Process terminated due to timeout")
+		if(NOT EMULATOR OR try EQUAL 2 OR timed_out)
 			break()
 		elseif(program STREQUAL STARTS AND status STREQUAL "0")
 			break()
@@ -79,7 +102,7 @@ function(run program input)
 	string(TOLOWER "${status}" reason)
 	string(LENGTH "${program}: 1: " length)
 	string(SUBSTRING "${err}" 0 ${length} start)
-	if(status STREQUAL "Process terminated due to timeout")
+	if(timed_out)
 		set(ended "gave no answer within ${limit} s")
 	elseif(start STREQUAL "${program}: 1: ")
 		set(ended "could not be started: a shell took it for a script and ended with status ${status}")
