@@ -47,11 +47,21 @@ function(fail why)
 endfunction()
 
 # The first line of the standard error, in printable characters: a shell
-# that tried the program as a script may quote its bytes.
+# that tried the program as a script may quote its bytes.  The programs'
+# own paths keep their letters, ASCII or not.
 function(first_line_of_error out)
 	file(READ "${WORK}/ieee754-error" err)
 	if(err MATCHES "^([^\n]+)")
-		string(REGEX REPLACE "[^ -~]+" "?" err "${CMAKE_MATCH_1}")
+		set(err "${CMAKE_MATCH_1}")
+		if(STARTS)
+			string(REPLACE "${STARTS}" "\n2" err "${err}")
+		endif()
+		string(REPLACE "${ARITH}" "\n1" err "${err}")
+		string(REGEX REPLACE "[^ -~\n]+" "?" err "${err}")
+		string(REPLACE "\n1" "${ARITH}" err "${err}")
+		if(STARTS)
+			string(REPLACE "\n2" "${STARTS}" err "${err}")
+		endif()
 		set(${out} "standard error: ${err}" PARENT_SCOPE)
 	else()
 		set(${out} "nothing on standard error" PARENT_SCOPE)

@@ -106,7 +106,7 @@ install(FILES ${PROJECT_BINARY_DIR}/arith.1.gz DESTINATION ${CMAKE_INSTALL_MANDI
 install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # dpkg-gencontrol needs dpkg-parsechangelog too, which gives the package's
-# times (package/changelog.cmake).
+# times (cmake/version.cmake).
 find_program(ARITH_DPKG_PARSECHANGELOG dpkg-parsechangelog REQUIRED)
 execute_process(COMMAND dpkg --print-architecture
 	OUTPUT_VARIABLE architecture OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)

@@ -4,7 +4,7 @@
 # dpkg-gencontrol writes the control file from package/control and the
 # changelog and counts Installed-Size, and dpkg-deb makes the archive, every
 # member owned by root and timed SOURCE_DATE_EPOCH, given by
-# package/changelog.cmake.  The target deb runs it:
+# cmake/version.cmake.  The target deb runs it:
 #
 #   cmake -DBUILD=folder -DSOURCE=folder -DDEB=file -DSOURCE_DATE_EPOCH=seconds -P make-deb.cmake
 

@@ -6,18 +6,25 @@
 # made then).  A change to either file configures the next build afresh, so
 # that what it makes and checks is always of the files as they are.
 
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog
-	${CMAKE_CURRENT_LIST_DIR}/../arith.1)
+get_filename_component(ARITH_CHANGELOG ${CMAKE_CURRENT_LIST_DIR}/../package/changelog ABSOLUTE)
+get_filename_component(ARITH_MANUAL ${CMAKE_CURRENT_LIST_DIR}/../arith.1 ABSOLUTE)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARITH_CHANGELOG} ${ARITH_MANUAL})
 
 # The changelog is UTF-8 text, as Debian's tools read it: a maintainer's
 # name may hold any letter.  Read whole, as bytes, its lines are split at
 # line feeds only.
-file(READ ${CMAKE_CURRENT_LIST_DIR}/changelog changelog)
-if(NOT changelog MATCHES "^arith \\(([0-9]+\\.[0-9]+\\.[0-9]+)\\) ")
-	string(REGEX MATCH "^[^\n]*" top "${changelog}")
-	message(FATAL_ERROR "package/changelog does not begin with an entry of arith's version: ${top}")
+file(READ ${ARITH_CHANGELOG} changelog)
+string(REGEX MATCH "^[^\n]*" top "${changelog}")
+if(NOT top MATCHES "^arith \\(([^)]*)\\) ")
+	message(FATAL_ERROR "package/changelog does not begin with an entry of arith: ${top}")
 endif()
+# project() takes three numbers, and so the changelog's version is of that
+# form alone: no epoch, revision or "~rc1", though dpkg would read them.
 set(ARITH_VERSION ${CMAKE_MATCH_1})
+if(NOT ARITH_VERSION MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+$")
+	message(FATAL_ERROR "package/changelog: the top entry's version, ${ARITH_VERSION}, is not one that the build "
+		"takes: three whole numbers with dots between them, as 1.0.9")
+endif()
 
 # The entry's date, as its trailer line gives it, for the manual's.
 string(REGEX MATCH "\n -- [^\n]*" trailer "${changelog}")
@@ -40,7 +47,7 @@ set(date ${year}-${month}-${day})
 # Where Debian's own reader is at hand, it must read the same version.
 find_program(ARITH_DPKG_PARSECHANGELOG dpkg-parsechangelog)
 if(ARITH_DPKG_PARSECHANGELOG)
-	execute_process(COMMAND ${ARITH_DPKG_PARSECHANGELOG} -l ${CMAKE_CURRENT_LIST_DIR}/changelog -S Version
+	execute_process(COMMAND ${ARITH_DPKG_PARSECHANGELOG} -l ${ARITH_CHANGELOG} -S Version
 		OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 	if(NOT version STREQUAL ARITH_VERSION)
 		message(FATAL_ERROR "package/changelog: dpkg-parsechangelog reads version ${version}, the build ${ARITH_VERSION}")
@@ -48,7 +55,7 @@ if(ARITH_DPKG_PARSECHANGELOG)
 endif()
 
 # The manual's .TH line names the version and the date, compared as text.
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../arith.1 th REGEX "^\\.TH " LIMIT_COUNT 1)
+file(STRINGS ${ARITH_MANUAL} th REGEX "^\\.TH " LIMIT_COUNT 1)
 if(NOT th MATCHES "^\\.TH [^ ]+ [^ ]+ \"?([^ \"]*)\"? \"([^\"]*)\"")
 	message(FATAL_ERROR "arith.1 has no .TH line with a date and a source: ${th}")
 endif()
@@ -66,7 +73,7 @@ if(DEFINED ENV{SOURCE_DATE_EPOCH})
 else()
 	set(ARITH_SOURCE_DATE_EPOCH "")
 	if(ARITH_DPKG_PARSECHANGELOG)
-		execute_process(COMMAND ${ARITH_DPKG_PARSECHANGELOG} -l ${CMAKE_CURRENT_LIST_DIR}/changelog -S Timestamp
+		execute_process(COMMAND ${ARITH_DPKG_PARSECHANGELOG} -l ${ARITH_CHANGELOG} -S Timestamp
 			OUTPUT_VARIABLE ARITH_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 	endif()
 endif()
