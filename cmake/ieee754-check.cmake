@@ -105,10 +105,11 @@ function(run program input)
 		message(STATUS "arith: ${EMULATOR} broke the run of ${program} on \"${input}\" (${status}, ${err}): again")
 	endforeach()
 	# A program that could not be started at all gets the reason of its
-	# exec, as the C library words it, in place of a status or a signal;
-	# or, where the exec fell back to a shell, as execvp does for a file
-	# that the kernel cannot run, the shell's complaint about a script.
-	# CMake 3 words it as the C library does, CMake 4 in lower case.
+	# exec: timeout's words, or without timeout CMake's in place of a
+	# status or a signal (CMake 3 words it as the C library does, CMake 4
+	# in lower case).  Where the exec fell back to a shell, as execvp does
+	# for a file that the kernel cannot run, it gets the shell's complaint
+	# about a script.
 	string(TOLOWER "${status}" reason)
 	string(LENGTH "${program}: 1: " length)
 	string(SUBSTRING "${err}" 0 ${length} start)
@@ -116,6 +117,10 @@ function(run program input)
 		set(ended "gave no answer within ${limit} s")
 	elseif(start STREQUAL "${program}: 1: ")
 		set(ended "could not be started: a shell took it for a script and ended with status ${status}")
+	elseif(stop AND status MATCHES "^12[67]$" AND err MATCHES "^[^\n]*timeout: failed to run command [^\n]*: ([^\n]+)")
+		# timeout could not start it: 126 where it is found but cannot
+		# run, 127 where it is not found.
+		set(ended "could not be started: ${CMAKE_MATCH_1}")
 	elseif(status MATCHES "^[0-9]+$")
 		set(ended "ended with status ${status}")
 	elseif(reason MATCHES "^(exec format error|no such file or directory|permission denied|text file busy)$")
