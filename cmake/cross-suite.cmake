@@ -23,9 +23,13 @@ endif()
 
 include(ExternalProject)
 # Built every time, so that a change to the suite's sources reaches it;
-# when nothing changed, that build has nothing to do.
+# when nothing changed, that build has nothing to do.  The sources are
+# there, and nothing is downloaded: without an empty download command,
+# ExternalProject looks for them by a glob of their folder, which finds
+# nothing where the folder's path holds glob characters.
 ExternalProject_Add(suite
 	SOURCE_DIR ${PROJECT_SOURCE_DIR}/tests
+	DOWNLOAD_COMMAND ""
 	BINARY_DIR ${PROJECT_BINARY_DIR}/suite
 	CMAKE_ARGS -DCMAKE_BUILD_TYPE=RelWithDebInfo
 		-DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}
