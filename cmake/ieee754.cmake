@@ -74,6 +74,12 @@ function(arith_require_ieee754 target)
 			message(FATAL_ERROR "arith: the emulator that CMAKE_CROSSCOMPILING_EMULATOR names, "
 				"${emulator}, is not found")
 		endif()
+		# wine cannot open a program whose path holds a character that
+		# Windows forbids in a name.
+		if(WIN32 AND CMAKE_CURRENT_BINARY_DIR MATCHES "[*?]")
+			message(FATAL_ERROR "arith: wine cannot run a program in ${CMAKE_CURRENT_BINARY_DIR}, whose path "
+				"holds * or ?, which Windows forbids in a name: build in a folder without them")
+		endif()
 	endif()
 
 	# Whether this machine, or the emulator, can start the programs built
