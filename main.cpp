@@ -153,13 +153,14 @@ static void set_up_streams()
 // starts from.  What a pipe, a socket, a terminal or any other character
 // device gave is gone once read, whatever its seek reports (some report an
 // offset that they never move): there is nothing to give back, and that is
-// no error, nor is a file that has no offset.  POSIX asks that
-// flushing a seekable input set the file offset to just after the last
-// character used, and C libraries differ in it: glibc does and reports a
-// seek that fails, musl does and reports nothing, others may not seek at
-// all.  So the offset is checked against where the stream stands, and set
-// by hand only where the flush left it elsewhere.  The flush also empties
-// the buffer, which musl would otherwise give back a second time at exit.
+// no error, nor is a file that has no offset.  POSIX asks that flushing a
+// seekable input set the file offset to just after the last character
+// used, and C libraries differ in it: glibc does and reports a seek that
+// fails, but for ESPIPE; musl does and reports nothing; others may not seek
+// at all.  So the offset is checked against where the stream stands, and
+// set by hand only where the flush left it elsewhere.  The flush also
+// empties the buffer, which musl would otherwise give back a second time at
+// exit.
 static const char *give_back_rest()
 {
 	struct stat st = {};
