@@ -7,6 +7,7 @@
 #define _FILE_OFFSET_BITS 64 // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -15,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <stdio.h> // getc_unlocked and ftello, which are POSIX
 #include <sys/stat.h>
 #ifdef _WIN32
 #include <fcntl.h>
@@ -44,58 +44,22 @@ static_assert(FLT_EVAL_METHOD == 0 || (FLT_EVAL_METHOD == 1 && DBL_MANT_DIG >= (
 #error "arith needs IEEE 754 arithmetic: build it without -ffast-math or any of its parts"
 #endif
 
+static const char read_failed[] = "chyba pri cteni vstupu";
+static const char write_failed[] = "chyba pri zapisu vystupu";
+
 static void complain(const char *what, const char *reason)
 {
 	std::fprintf(stderr, "arith: %s: %s\n", what, reason);
 }
 
-// The six white-space characters of the input's syntax, compared directly:
-// isspace gives the same six in the C locale, which the program never
-// leaves, but through a table lookup for every character read.
-static bool is_blank(int c)
-{
-	return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-static bool is_digit(int c)
-{
-	return c >= '0' && c <= '9';
-}
-
-// The reason why the rest of the input could not be given back: that of
-// the call that failed, or, where a C library fails without one (musl's
-// ftello, where the offset that it works out is negative), what failed.
-static const char *rest_lost(int error)
-{
-	return error != 0 ? std::strerror(error) : "zbytek vstupu nelze vratit";
-}
-
-// An ftello that fails with ESPIPE says that the input has no offset, as
-// some file systems' regular files have none (debugfs, securityfs): what
-// was read of it is gone, as a pipe's is, and there is nothing to give
-// back.  Once the input has answered its offset, every failed seek, ESPIPE
-// too, loses the rest.
-static const char *unless_unseekable(int error)
-{
-	return error == ESPIPE ? nullptr : rest_lost(error);
-}
-
-// What differs between POSIX and Windows: reading a character without the
-// stream's lock, which a program of one thread does not need; setting up
-// the standard streams; and giving the rest of the input back, which
-// returns nullptr once it is given back or where there is none, and
-// otherwise the reason why it is lost.
+// What differs between POSIX and Windows: setting up the standard streams,
+// and reading, seeking and asking the kind of standard input.
 #ifdef _WIN32
 // C++ on MinGW-w64 gets its C99 printf, which prints "inf" and "nan" where
 // the C runtime's would print "1.#INF00".
 #if !__USE_MINGW_ANSI_STDIO
 #error "arith needs MinGW-w64's C99 printf (__USE_MINGW_ANSI_STDIO)"
 #endif
-
-static int next_char()
-{
-	return _getc_nolock(stdin);
-}
 
 // Binary mode, so that the bytes are those of POSIX systems: the C runtime
 // adds no carriage return to the output and takes none, nor a Ctrl-Z, from
@@ -117,125 +81,179 @@ static void set_up_streams()
 	std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
 }
 
-// Windows' C runtime does not set a file's offset back when stdin is
-// flushed (Microsoft documents no such thing, and wine's does not), so it is
-// set by hand, to where the stream stands.  Only a file on disk has an
-// offset; a pipe, a console or a device has nothing to give back.
-static const char *give_back_rest()
+static std::int64_t read_input(char *to, std::size_t size)
 {
-	const int fd = _fileno(stdin);
-	struct _stati64 st = {};
-	if (_fstati64(fd, &st) != 0)
-		return std::strerror(errno);
-	if ((st.st_mode & _S_IFMT) != _S_IFREG)
-		return nullptr;
-	errno = 0;
-	const __int64 at = _ftelli64(stdin);
-	if (at < 0)
-		return unless_unseekable(errno);
-	// A seek that answers another offset than the one asked for has not
-	// set it back, whatever it says of errno.
-	errno = 0;
-	return _lseeki64(fd, at, SEEK_SET) == at ? nullptr : rest_lost(errno);
-}
-#else
-static int next_char()
-{
-	return getc_unlocked(stdin);
+	return _read(0, to, static_cast<unsigned>(size));
 }
 
+static std::int64_t seek_input(std::int64_t to, int whence)
+{
+	return _lseeki64(0, to, whence);
+}
+
+// Only a file on disk has an offset that the next reader starts from.
+static bool has_offset(int &error)
+{
+	struct _stati64 st = {};
+	error = _fstati64(0, &st) != 0 ? errno : 0;
+	return error == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
+}
+#else
 static void set_up_streams()
 {
 	std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
 }
 
+static std::int64_t read_input(char *to, std::size_t size)
+{
+	return read(STDIN_FILENO, to, size);
+}
+
+static std::int64_t seek_input(std::int64_t to, int whence)
+{
+	return lseek(STDIN_FILENO, to, whence);
+}
+
 // Only a regular file or a block device has an offset that the next reader
-// starts from.  What a pipe, a socket, a terminal or any other character
-// device gave is gone once read, whatever its seek reports (some report an
-// offset that they never move): there is nothing to give back, and that is
-// no error, nor is a file that has no offset.  POSIX asks that flushing a
-// seekable input set the file offset to just after the last character
-// used, and C libraries differ in it: glibc does and reports a seek that
-// fails, but for ESPIPE; musl does and reports nothing; others may not seek
-// at all.  So the offset is checked against where the stream stands, and
-// set by hand only where the flush left it elsewhere.  The flush also
-// empties the buffer, which musl would otherwise give back a second time at
-// exit.
-static const char *give_back_rest()
+// starts from.  What a pipe, a socket, a terminal or another character
+// device gave is gone once read, whatever its seek says.
+static bool has_offset(int &error)
 {
 	struct stat st = {};
-	if (fstat(STDIN_FILENO, &st) != 0)
-		return std::strerror(errno);
-	if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode))
-		return nullptr;
-	// errno is cleared first, so that a failure that sets none is not
-	// taken for an earlier one.
-	errno = 0;
-	const off_t at = ftello(stdin);
-	if (at < 0)
-		return unless_unseekable(errno);
-	if (std::fflush(stdin) != 0)
-		return rest_lost(errno);
-	const off_t now = lseek(STDIN_FILENO, 0, SEEK_CUR);
-	if (now < 0)
-		return rest_lost(errno);
-	if (now == at)
-		return nullptr;
-	// A seek that answers another offset than the one asked for has not
-	// set it back, whatever it says of errno.
-	errno = 0;
-	return lseek(STDIN_FILENO, at, SEEK_SET) == at ? nullptr : rest_lost(errno);
+	error = fstat(STDIN_FILENO, &st) != 0 ? errno : 0;
+	return error == 0 && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode));
 }
 #endif
 
-// Reading stops at c, which is put back for the next reader.  Every read
-// that ends a number passes here, so a failed read is reported here, while
-// errno still holds its reason; failed is the run's own record of it.
-static void stop_at(int c, bool &failed)
+// Standard input, read through this buffer and not the C library's, so that
+// the C library holds none of it and gives nothing back at exit: where the
+// next reader starts is the program's alone to say.
+struct Input {
+	std::array<char, 4096> buffer{};
+	std::size_t next = 0;    // the next byte of buffer to use
+	std::size_t end = 0;     // the end of what the last read gave
+	std::int64_t before = 0; // the bytes read before those in buffer
+	std::int64_t start = -1; // the offset before the first read, where there is one
+	bool begun = false;
+	bool ended = false;  // at the end of the input or a failed read: no more reads
+	bool failed = false; // a failed read, said
+	bool lost = false;   // the rest cannot be given back, for the reason in error
+	int error = 0;
+};
+
+// The offset where the input starts, asked once, before the first read.  A
+// file whose first seek fails with ESPIPE has no offset, as some file
+// systems' files have none (debugfs, securityfs): nothing can be given back,
+// as from a pipe, and that is no error.
+static void find_start(Input &in)
 {
-	if (c != EOF) {
-		std::ungetc(c, stdin);
-	} else if (std::ferror(stdin) != 0) {
-		complain("chyba pri cteni vstupu", std::strerror(errno));
-		failed = true;
+	if (!has_offset(in.error)) {
+		in.lost = in.error != 0;
+		return;
+	}
+	errno = 0;
+	in.start = seek_input(0, SEEK_CUR);
+	if (in.start < 0 && errno != ESPIPE) {
+		in.lost = true;
+		in.error = errno;
 	}
 }
 
-// Reads one decimal integer as "%d" would: white space, an optional sign, then
-// digits up to the first character that is not one, which is put back.  Unlike
-// scanf, digits beyond the 32-bit range are defined: the value saturates and
-// the rest of the digits is still consumed.  Returns false, leaving n alone,
-// when no integer is there; failed records a failed read.
-static bool read_int(std::int32_t &n, bool &failed)
+// A buffer's worth at most, as a read gives it: at a terminal, a line.  The
+// input ends at its end or at the first failed read, said at once while errno
+// holds its reason: text that arrives later must not become a number.
+static int next_char(Input &in)
 {
-	// The stream's error indicator does not stop the C library from reading
-	// again, and text that arrives after a failure must not become a number:
-	// like scanf, reading ends at the first failure.
-	if (failed)
-		return false;
+	if (in.next == in.end) {
+		if (in.ended)
+			return EOF;
+		if (!in.begun) {
+			find_start(in);
+			in.begun = true;
+		}
+		in.before += static_cast<std::int64_t>(in.end);
+		in.next = 0;
+		in.end = 0;
+		const std::int64_t n = read_input(in.buffer.data(), in.buffer.size());
+		if (n <= 0) {
+			if (n < 0) {
+				complain(read_failed, std::strerror(errno));
+				in.failed = true;
+			}
+			in.ended = true;
+			return EOF;
+		}
+		in.end = static_cast<std::size_t>(n);
+	}
+	return static_cast<unsigned char>(in.buffer[in.next++]);
+}
 
-	int c = next_char();
+// The character that ended a number is the next reader's.
+static void put_back(Input &in, int c)
+{
+	if (c != EOF)
+		--in.next;
+}
+
+// The six white-space characters of the input's syntax, compared directly:
+// isspace gives the same six in the C locale, which the program never
+// leaves, but through a table lookup for every character read.
+static bool is_blank(int c)
+{
+	return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+static bool is_digit(int c)
+{
+	return c >= '0' && c <= '9';
+}
+
+// Reads one decimal integer as "%d" would: white space, an optional sign, then
+// digits up to the first character that is not one.  Unlike scanf, digits
+// beyond the 32-bit range are defined: the value saturates and the rest of
+// the digits is still consumed.  Returns false, leaving n alone, when no
+// integer is there.
+static bool read_int(Input &in, std::int32_t &n)
+{
+	int c = next_char(in);
 	while (is_blank(c))
-		c = next_char();
+		c = next_char(in);
 
 	const bool negative = c == '-';
 	if (c == '-' || c == '+')
-		c = next_char();
+		c = next_char(in);
 	if (!is_digit(c)) {
-		stop_at(c, failed);
+		put_back(in, c);
 		return false;
 	}
 
 	// 2147483648 itself is reachable only with a minus sign.
 	const std::uint64_t limit = negative ? 2147483648U : 2147483647U;
 	std::uint64_t magnitude = 0;
-	for (; is_digit(c); c = next_char())
+	for (; is_digit(c); c = next_char(in))
 		magnitude = std::min((magnitude * 10) + static_cast<std::uint64_t>(c - '0'), limit);
-	stop_at(c, failed);
+	put_back(in, c);
 
 	const auto value = static_cast<std::int64_t>(magnitude);
 	n = static_cast<std::int32_t>(negative ? -value : value);
 	return true;
+}
+
+// Sets the offset to just after the last character used, with one seek, and
+// returns nullptr; or the reason why the rest is lost to the next reader.  A
+// seek that answers another offset than the one asked for has not set it,
+// whatever errno says, and some C libraries give no reason then.
+static const char *give_back_rest(Input &in)
+{
+	if (!in.lost && in.start >= 0 && in.next < in.end) {
+		const std::int64_t to = in.start + in.before + static_cast<std::int64_t>(in.next);
+		errno = 0;
+		in.lost = seek_input(to, SEEK_SET) != to;
+		in.error = errno;
+	}
+	if (!in.lost)
+		return nullptr;
+	return in.error != 0 ? std::strerror(in.error) : "zbytek vstupu nelze vratit";
 }
 
 // Signed overflow is undefined in C++, unsigned arithmetic wraps modulo 2^32,
@@ -284,7 +302,7 @@ static double printable(float x)
 static void flush_output(bool &failed)
 {
 	if ((std::fflush(stdout) != 0 || std::ferror(stdout) != 0) && !failed) {
-		complain("chyba pri zapisu vystupu", std::strerror(errno));
+		complain(write_failed, std::strerror(errno));
 		failed = true;
 	}
 }
@@ -296,7 +314,7 @@ static void close_output(bool &failed)
 {
 	const bool failed_before = std::ferror(stdout) != 0;
 	if ((std::fclose(stdout) != 0 || failed_before) && !failed) {
-		complain("chyba pri zapisu vystupu", std::strerror(errno));
+		complain(write_failed, std::strerror(errno));
 		failed = true;
 	}
 }
@@ -309,11 +327,10 @@ int main()
 	float vyslReal = 0.0F;
 
 	bool output_failed = false;
-	bool input_failed = false;
+	Input in;
 
 	// Fully buffered, also at a terminal: with glibc the run makes two
-	// writes, the prompt and then the report.  (wine's msvcrt writes at
-	// every newline whatever the buffering.)
+	// writes, the prompt and then the report.
 	set_up_streams();
 
 	std::printf("Zadejte dve cela cisla a a b oddelena mezerou:\n");
@@ -322,15 +339,14 @@ int main()
 	flush_output(output_failed);
 
 	// An operand that the input does not supply stays 0.
-	if (read_int(a, input_failed))
-		read_int(b, input_failed);
+	if (read_int(in, a))
+		read_int(in, b);
 	// What follows the numbers is left for the next reader, as in
 	// (arith; cat) <file: given back now, since a run that a signal ends
-	// while it writes never reaches the C library's exit.  A rest that cannot
-	// be given back is lost to that reader, which is a failed read.
-	if (const char *why = give_back_rest(); why != nullptr && !input_failed) {
-		complain("chyba pri cteni vstupu", why);
-		input_failed = true;
+	// while it writes would never give it back later.
+	if (const char *why = give_back_rest(in); why != nullptr && !in.failed) {
+		complain(read_failed, why);
+		in.failed = true;
 	}
 
 	vyslInt = wrapping_sum(a, b);
@@ -346,5 +362,5 @@ int main()
 	std::printf("%d / %d = %f\n", a, b, printable(vyslReal));
 
 	close_output(output_failed);
-	return output_failed || input_failed ? EXIT_FAILURE : EXIT_SUCCESS;
+	return output_failed || in.failed ? EXIT_FAILURE : EXIT_SUCCESS;
 }

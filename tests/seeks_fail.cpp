@@ -1,33 +1,24 @@
-// seeks_fail: runs a program in which the seeks of standard input fail, so
-// that the tests can show what arith does when the rest of a file cannot be
-// given back, or can be given back only by hand, or when the file has no
-// offset at all.  A seccomp filter does it, built by libseccomp from rules,
-// which a statically linked program cannot escape and which exec keeps.
-// Which seeks fail, and how, is the mode's choice:
+// seeks_fail: runs a program in which one seek of standard input fails, or
+// every seek that moves the offset answers without moving it, so that the
+// tests can show what arith says of the rest of a file and what the next
+// reader gets.  A seccomp filter hands every seek of standard input to this
+// process, which stays beside the program (seccomp's user notification):
+// a statically linked program cannot escape it, and exec keeps it.
 //
-//   all         every seek, with EIO
-//   moving      every seek but one that asks where the offset is (0,
-//               SEEK_CUR), with EIO
-//   relative    every seek by a distance from the offset (SEEK_CUR, not 0),
-//               with EIO
-//   absolute    every seek to a place counted from the start or the end,
-//               with EIO
-//   unseekable  every seek, with ESPIPE, as a file without an offset
-//   answered    every seek but one that asks where the offset is, with
-//               ESPIPE: a file that answers its offset and then cannot
-//               have it set
-//   stuck       every seek that moves the offset, as in moving, answers
-//               where the offset is without moving it: this process stays
-//               beside the program to give the answers (seccomp's user
-//               notification), and ends as the program ends
+//   N ERROR   the Nth seek fails with ERROR, EIO or ESPIPE; the others are
+//             made as asked
+//   stuck     every seek that moves the offset answers where the offset is,
+//             without moving it; the others are made as asked
 //
-// Without a program, it only says whether the filter can be installed here:
-// status 0 if so, and 77 with the reason if the machine has no seccomp
-// filters, as when running a program.  A filter of its own that libseccomp
-// or the kernel refuses is a fault of this program: status 1.
+// It ends as the program ends.  Without a program, it only tries to
+// install the filter: status 0 where it can, and 77 where this machine
+// cannot (no seccomp filters, or no user notification).  A filter that
+// libseccomp or the kernel refuses otherwise is a fault here: status 1.
 //
-// usage: seeks_fail all|moving|relative|absolute|unseekable|answered|stuck [PROGRAM [ARG...]]
+// usage: seeks_fail N EIO|ESPIPE [PROGRAM [ARG...]]
+//        seeks_fail stuck [PROGRAM [ARG...]]
 
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <seccomp.h>
 #include <sys/prctl.h>
@@ -38,39 +29,41 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 namespace {
 
 constexpr int cannot = 77;
 
-enum class Mode : std::uint8_t { all, moving, relative, absolute, unseekable, answered, stuck };
+// What happens to the seeks: the failing-th fails with error, or, where
+// failing is 0, every seek that moves the offset is stuck.
+struct Plan {
+	unsigned failing = 0;
+	int error = 0;
+};
 
-std::optional<Mode> mode_named(std::string_view name)
+std::optional<Plan> plan_of(int argc, char *argv[], int &program)
 {
-	if (name == "all")
-		return Mode::all;
-	if (name == "moving")
-		return Mode::moving;
-	if (name == "relative")
-		return Mode::relative;
-	if (name == "absolute")
-		return Mode::absolute;
-	if (name == "unseekable")
-		return Mode::unseekable;
-	if (name == "answered")
-		return Mode::answered;
-	if (name == "stuck")
-		return Mode::stuck;
-	return std::nullopt;
+	const std::string_view mode = argc > 1 ? argv[1] : "";
+	if (mode == "stuck") {
+		program = 2;
+		return Plan{};
+	}
+	unsigned n = 0;
+	const auto [end, ec] = std::from_chars(mode.data(), mode.data() + mode.size(), n);
+	const std::string_view error = argc > 2 ? argv[2] : "";
+	if (ec != std::errc() || end != mode.data() + mode.size() || n == 0 ||
+	    (error != "EIO" && error != "ESPIPE"))
+		return std::nullopt;
+	program = 3;
+	return Plan{n, error == "EIO" ? EIO : ESPIPE};
 }
 
 struct Release {
@@ -93,53 +86,13 @@ Filter allowing()
 	return nullptr;
 }
 
-// Where a seek's arguments are: lseek(fd, distance, whence) in one
-// argument, _llseek(fd, high, low, result, whence) in two.
-struct Seek {
-	int call;
-	unsigned whence;
-	std::initializer_list<unsigned> distance;
-};
-
-// Every seek of standard input that mode m fails gets its error, or is
-// handed to this process to answer.  Only standard input's seeks are
-// judged: an emulator that runs the program, as qemu-user, seeks in its own
-// files too.  A machine without one of the two system calls gets no rule
-// for it.
-bool add_rules(scmp_filter_ctx f, Mode m, const Seek &s)
-{
-	const auto is = [](unsigned argument, scmp_compare op, scmp_datum_t value) {
-		return scmp_arg_cmp{argument, op, value, 0};
-	};
-	std::uint32_t action = SCMP_ACT_ERRNO(EIO);
-	if (m == Mode::unseekable || m == Mode::answered)
-		action = SCMP_ACT_ERRNO(ESPIPE);
-	else if (m == Mode::stuck)
-		action = SCMP_ACT_NOTIFY;
-	const auto fail = [&](std::initializer_list<scmp_arg_cmp> when) {
-		std::vector<scmp_arg_cmp> all{is(0, SCMP_CMP_EQ, STDIN_FILENO)};
-		all.insert(all.end(), when);
-		const int rc = seccomp_rule_add_array(f, action, s.call, static_cast<unsigned>(all.size()),
-		                                      all.data());
-		return rc == 0;
-	};
-	const bool moving = m == Mode::moving || m == Mode::answered || m == Mode::stuck;
-	bool ok = true;
-	if (m == Mode::all || m == Mode::unseekable)
-		ok = fail({});
-	if (m == Mode::absolute || moving)
-		ok = fail({is(s.whence, SCMP_CMP_NE, SEEK_CUR)});
-	// A distance is not 0 where any of its words is not.
-	if (m == Mode::relative || moving) {
-		for (const unsigned word : s.distance)
-			ok = ok && fail({is(s.whence, SCMP_CMP_EQ, SEEK_CUR), is(word, SCMP_CMP_NE, 0)});
-	}
-	return ok;
-}
-
-// The filter of mode m, loaded into this process, or why it is not: no
-// seccomp filters here (cannot), or a fault of this program (1).
-int load_filter(Mode m, Filter &filter)
+// The filter that hands every seek of standard input here, loaded into this
+// process, or why it is not: no seccomp filters or notifications here
+// (cannot), or a fault of this program (1).  Only standard input's seeks
+// are handed over: an emulator that runs the program, as qemu-user, seeks
+// in its own files too.  A machine without one of the two system calls
+// (lseek, and _llseek of 32-bit x86) gets no rule for it.
+int load_filter(Filter &filter)
 {
 	// Whether the machine has seccomp filters is learnt from one that
 	// allows everything, so that a fault in the real one is not taken for
@@ -154,14 +107,16 @@ int load_filter(Mode m, Filter &filter)
 		return cannot;
 	}
 	filter = allowing();
-	if (!filter || !add_rules(filter.get(), m, {SCMP_SYS(lseek), 2, {1}}) ||
-	    !add_rules(filter.get(), m, {SCMP_SYS(_llseek), 4, {1, 2}})) {
+	const scmp_arg_cmp stdin_only{0, SCMP_CMP_EQ, STDIN_FILENO, 0};
+	if (!filter ||
+	    seccomp_rule_add_array(filter.get(), SCMP_ACT_NOTIFY, SCMP_SYS(lseek), 1, &stdin_only) != 0 ||
+	    seccomp_rule_add_array(filter.get(), SCMP_ACT_NOTIFY, SCMP_SYS(_llseek), 1, &stdin_only) != 0) {
 		std::fprintf(stderr, "seeks_fail: libseccomp refused a rule of the filter\n");
 		return 1;
 	}
 	if (const int rc = seccomp_load(filter.get()); rc != 0) {
 		std::fprintf(stderr, "seeks_fail: its filter was refused: %s\n", std::strerror(-rc));
-		return m == Mode::stuck && rc == -EINVAL ? cannot : 1;
+		return rc == -EINVAL ? cannot : 1;
 	}
 	return 0;
 }
@@ -212,18 +167,27 @@ int receive_fd(int sock)
 	return fd;
 }
 
-// Answers a seek of the program's standard input, which is this process's
-// too (one open file, one offset), with where the offset is, and moves
-// nothing.  lseek returns it; _llseek (32-bit x86) stores it where its
-// fourth argument points, and returns 0.
-bool answer(int listener, const seccomp_notif &req, seccomp_notif_resp &resp)
+// Whether a seek moves the offset: lseek(fd, distance, whence) and
+// _llseek(fd, high, low, result, whence) do, but by 0 from where it is.
+bool moves(const seccomp_notif &req, bool llseek)
+{
+	const auto &args = req.data.args;
+	if (llseek)
+		return static_cast<int>(args[4]) != SEEK_CUR || static_cast<std::uint32_t>(args[1]) != 0 ||
+		       static_cast<std::uint32_t>(args[2]) != 0;
+	return static_cast<int>(args[2]) != SEEK_CUR || args[1] != 0;
+}
+
+// Answers a stuck seek of the program's standard input, which is this
+// process's too (one open file, one offset), with where the offset is.
+// lseek returns it; _llseek stores it where its fourth argument points, and
+// returns 0.
+void answer_where(const seccomp_notif &req, seccomp_notif_resp &resp, bool llseek)
 {
 	const off_t at = lseek(STDIN_FILENO, 0, SEEK_CUR);
-	resp = {};
-	resp.id = req.id;
 	if (at < 0) {
 		resp.error = -errno;
-	} else if (req.data.nr == seccomp_syscall_resolve_name_arch(req.data.arch, "_llseek")) {
+	} else if (llseek) {
 		std::int64_t result = at;
 		iovec local{&result, sizeof result};
 		// An address in the program, not in this process.
@@ -236,13 +200,28 @@ bool answer(int listener, const seccomp_notif &req, seccomp_notif_resp &resp)
 	} else {
 		resp.val = at;
 	}
-	// A program that has died since it asked gets no answer.
+}
+
+// Answers the program's seek as the plan says, seeks being the number of
+// its seeks so far.  A program that has died since it asked gets no answer.
+bool answer(int listener, const seccomp_notif &req, seccomp_notif_resp &resp, const Plan &plan,
+            unsigned seeks)
+{
+	const bool llseek = req.data.nr == seccomp_syscall_resolve_name_arch(req.data.arch, "_llseek");
+	resp = {};
+	resp.id = req.id;
+	if (plan.failing == 0 && moves(req, llseek))
+		answer_where(req, resp, llseek);
+	else if (seeks == plan.failing)
+		resp.error = -plan.error;
+	else
+		resp.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
 	return seccomp_notify_id_valid(listener, req.id) != 0 || seccomp_notify_respond(listener, &resp) == 0;
 }
 
-// Starts the program with the filter that hands its moving seeks here, and
-// answers them until it ends; then ends as it ended.
-int run_stuck(char *argv[])
+// Starts the program with the filter that hands its seeks here, and answers
+// them until it ends; then ends as it ended.
+int run(const Plan &plan, char *argv[])
 {
 	std::array<int, 2> sock{};
 	if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sock.data()) != 0) {
@@ -258,7 +237,7 @@ int run_stuck(char *argv[])
 		// The program goes with this process, should the test kill it.
 		prctl(PR_SET_PDEATHSIG, SIGKILL);
 		Filter filter;
-		if (const int rc = load_filter(Mode::stuck, filter); rc != 0)
+		if (const int rc = load_filter(filter); rc != 0)
 			_exit(rc);
 		const int listener = seccomp_notify_fd(filter.get());
 		if (listener < 0 || !send_fd(sock[1], listener)) {
@@ -281,6 +260,7 @@ int run_stuck(char *argv[])
 		return 1;
 	}
 	int status = 0;
+	unsigned seeks = 0;
 	for (;;) {
 		const pid_t ended = waitpid(pid, &status, listener >= 0 ? WNOHANG : 0);
 		if (ended == pid)
@@ -289,12 +269,13 @@ int run_stuck(char *argv[])
 			std::perror("seeks_fail: waitpid");
 			return 1;
 		}
-		// The kernel takes only a request that is all zeros.
 		pollfd p{listener, POLLIN, 0};
 		if (poll(&p, 1, 50) != 1 || (p.revents & POLLIN) == 0)
 			continue;
+		// The kernel takes only a request that is all zeros.
 		std::memset(req, 0, sizeof *req);
-		if (seccomp_notify_receive(listener, req) == 0 && !answer(listener, *req, *resp)) {
+		if (seccomp_notify_receive(listener, req) == 0 &&
+		    !answer(listener, *req, *resp, plan, ++seeks)) {
 			std::perror("seeks_fail: answering a seek");
 			return 1;
 		}
@@ -311,22 +292,15 @@ int run_stuck(char *argv[])
 
 int main(int argc, char *argv[])
 {
-	const std::optional<Mode> mode = mode_named(argc > 1 ? argv[1] : "");
-	if (!mode) {
-		std::fprintf(stderr,
-		             "usage: seeks_fail all|moving|relative|absolute|unseekable|answered|stuck "
-		             "[PROGRAM [ARG...]]\n");
+	int program = 0;
+	const std::optional<Plan> plan = plan_of(argc, argv, program);
+	if (!plan) {
+		std::fprintf(stderr, "usage: seeks_fail N EIO|ESPIPE [PROGRAM [ARG...]]\n"
+		                     "       seeks_fail stuck [PROGRAM [ARG...]]\n");
 		return 2;
 	}
-	if (*mode == Mode::stuck && argc >= 3)
-		return run_stuck(argv + 2);
-
+	if (argc > program)
+		return run(*plan, argv + program);
 	Filter filter;
-	if (const int rc = load_filter(*mode, filter); rc != 0)
-		return rc;
-	if (argc < 3)
-		return 0;
-	execv(argv[2], argv + 2);
-	std::fprintf(stderr, "seeks_fail: %s: %s\n", argv[2], std::strerror(errno));
-	return 127;
+	return load_filter(filter);
 }

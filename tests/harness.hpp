@@ -1,0 +1,165 @@
+// The suite's machinery: it starts the built program with the standard
+// streams that a case asks for, feeds its input, and collects what it wrote,
+// its exit status and where a file on its standard input was left.
+
+#ifndef ARITH_TESTS_HARNESS_HPP
+#define ARITH_TESTS_HARNESS_HPP
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace harness {
+
+// What a standard stream of the program is connected to.
+enum class Stream : std::uint8_t {
+	pipe,
+	// Its writing end is held open by the test, and it holds nothing yet,
+	// so that a read fails at once with EAGAIN.
+	empty_nonblocking_pipe,
+	closed,
+	// Opened read-only, so it fails both reading and writing.
+	directory,
+	full_device,
+	// Non-blocking and filled by the test, so that a write fails at once
+	// with EAGAIN until the test drains it.
+	full_pipe,
+	// The far side of a pseudo-terminal whose near side the test holds.
+	terminal,
+	// A regular file that holds the input.
+	file,
+	// A socket on the loopback interface that holds the input, which the
+	// test can make fail a read.
+	datagram,
+	// A regular file that the program may write the prompt into and no
+	// more: writing past it ends the program by SIGXFSZ.
+	short_file,
+	// The one that the setup names, /dev/zero unless it names another.
+	character_device,
+	// A loop device, read-only, over a file that holds the input.
+	block_device
+};
+
+// How the seeks of the program's standard input go: as the system makes
+// them, or as tests/seeks_fail makes them (its header gives the modes): the
+// failing-th fails with error, or every seek that moves the offset is stuck.
+struct Seeks {
+	unsigned failing = 0;
+	int error = 0;
+	bool stuck = false;
+
+	bool operator==(const Seeks &) const = default;
+};
+
+struct Setup {
+	Stream in = Stream::pipe;
+	Stream out = Stream::pipe;
+	Seeks seeks{};
+	bool sigpipe_ignored = false;     // as a parent may hand it down
+	off_t file_start = 0;             // where a file's content begins, after a hole
+	const char *device = "/dev/zero"; // the character device
+	std::vector<std::string> args{};
+};
+
+struct Outcome {
+	std::string out;
+	std::string err;
+	int status = -1;   // the exit status, or 128 + the signal that ended it
+	off_t offset = -1; // where a file as standard input stands afterwards
+
+	bool operator==(const Outcome &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &os, const Outcome &o);
+
+Outcome success(std::string out, off_t offset = -1);
+
+// A running program, and the test's ends of its streams (-1 where there is
+// none).
+struct Child {
+	pid_t pid = -1;
+	std::chrono::steady_clock::time_point deadline;
+	std::string_view input; // what is still to be sent through the pipe
+	int in = -1;
+	int out = -1;
+	int err = -1;
+	int source = -1;             // the test's copy of an input file or socket
+	int sink = -1;               // and of an output file
+	std::optional<int> status{}; // once the program has ended
+	Outcome got;
+};
+
+// Starts the program; the input goes into the pipe later, in finish, or
+// straight into the file.
+Child spawn_arith(std::string_view input, const Setup &setup = {});
+
+// Feeds the input while collecting both outputs, then waits for the
+// program to end.
+Outcome finish(Child &child);
+
+// A whole run, made again where wine itself broke it.
+Outcome run_arith(std::string_view input, const Setup &setup = {});
+
+// Waits until a whole line has come on fd, and keeps what came in to.
+void await_line(const Child &child, int fd, std::string &to);
+
+// Appends what the program wrote to to; false at the end of its output.
+bool drain(int fd, std::string &to);
+
+void close_fd(int &fd);
+
+// Milliseconds left until the child's deadline; past it, the program is
+// killed and the test fails.
+int time_left(const Child &child);
+
+// A datagram socket on loopback holding content, once it is there; the
+// test's end is ours.
+int datagram_socket(std::string_view content);
+sockaddr_in address_of(int sock);
+void send_datagram(int from, std::string_view text, const sockaddr_in &to);
+
+// The system that the program under test was built for, where systems
+// differ in what it does.
+enum class System : std::uint8_t { glibc, musl, windows };
+System program_system();
+bool windows_program();
+
+// Windows has no SIGPIPE, and wine gives some failures errno values of
+// its own mapping: the outcome on Windows where it differs.
+Outcome on_this_platform(const Outcome &posix, const std::optional<Outcome> &windows);
+
+// The reason for an error in the words of the program's C library.
+std::string reason(int error);
+
+// Why this process cannot read the device, or nothing if it can.
+std::string unreadable(const char *path);
+
+// Why the program's system or this machine cannot give the setup's streams
+// and seeks, or nothing if they can.
+std::string missing(std::initializer_list<Stream> streams, Seeks seeks = {});
+
+// Each row of a table becomes a test named after the row.
+template <typename Row>
+std::string row_name(const testing::TestParamInfo<Row> &row)
+{
+	return row.param.name;
+}
+
+} // namespace harness
+
+// Skips the test, with the reason, where the streams cannot be had.
+#define SKIP_WITHOUT(...)                                                                                    \
+	if (const std::string why = harness::missing(__VA_ARGS__); !why.empty())                             \
+	GTEST_SKIP() << why
+
+#endif
