@@ -1,16 +1,24 @@
-# Runs a built arith on inputs whose quotient lines IEEE 754 binary32 fixes,
-# and fails, removing the program, unless every run asks its question, ends
-# with status 0 and prints the right line.  The build runs it on every
-# program it links (cmake/ieee754.cmake):
+# Runs a built arith on inputs whose quotient line IEEE 754 binary32 fixes.
+# It fails, and removes the program, unless every run asks the question,
+# ends with status 0 and prints that line.  The build runs it on every
+# program that it links (ieee754.cmake):
 #
 #   cmake -DARITH=program [-DEMULATOR=command] [-DSTARTS=program] -DWORK=folder -P ieee754-check.cmake
 #
-# Only a program that could not start at all is let through unchecked, with
-# a note that says so; its options were still checked by name.  Whether it
-# could is learnt from STARTS, an empty program built and linked the same
-# way, which any machine or emulator that runs such programs ends with
-# status 0: a kernel that refuses them, a loader or an emulator that cannot
-# load them does not.  Without STARTS, every program is judged.
+# STARTS is an empty program linked as arith is.  Where no emulator is
+# given and STARTS cannot run either, this machine cannot run what is built
+# here (a build for another machine): the program is let through with a
+# note, its options checked by name only.  An emulator that is given must
+# run STARTS.
+#
+# A run that gives no answer within the limit is killed.  timeout, where it
+# is found, sends KILL at the limit, once it has shown that it runs a
+# trivial program.  coreutils' timeout kills the program's process group:
+# the program and every child that stays in the group.  BusyBox's kills the
+# program alone.  Without timeout, CMake's own limit ends the run: CMake
+# 3.25 and 4.3 kill the program and its children, CMake 3.31 leaves them
+# running.  timeout kills no child that has left the group (setsid,
+# setpgid).
 
 # Each input with its quotient line: NaN, both infinities, a negative zero,
 # rounding to six decimals, a single-precision quotient and an operand
@@ -28,53 +36,47 @@ else()
 	set(limit 10)
 endif()
 
-# A program that gives no answer in time is stopped by coreutils' timeout,
-# which signals the program's whole process group, its children too: TERM,
-# then KILL 5 s later.  CMake's own limit is kept behind it, and is all
-# there is where timeout is not found: CMake 3.31 reports that limit but
-# leaves the program running.
-find_program(timeout timeout NO_CACHE)
-if(timeout)
-	set(stop ${timeout} --kill-after=5 ${limit})
-else()
-	set(stop)
-endif()
-math(EXPR backstop "${limit} + 30")
+# The first line of a standard error, in words.
+function(first_line out err)
+	if(err MATCHES "^([^\n]+)")
+		set(${out} "standard error: ${CMAKE_MATCH_1}" PARENT_SCOPE)
+	else()
+		set(${out} "nothing on standard error" PARENT_SCOPE)
+	endif()
+endfunction()
 
 function(fail why)
 	file(REMOVE "${ARITH}")
 	message(FATAL_ERROR "arith: the program built here ${why}.  It has been removed.")
 endfunction()
 
-# The first line of the standard error, in printable characters: a shell
-# that tried the program as a script may quote its bytes.  The programs'
-# own paths keep their letters, ASCII or not.
-function(first_line_of_error out)
-	file(READ "${WORK}/ieee754-error" err)
-	if(err MATCHES "^([^\n]+)")
-		set(err "${CMAKE_MATCH_1}")
-		if(STARTS)
-			string(REPLACE "${STARTS}" "\n2" err "${err}")
-		endif()
-		string(REPLACE "${ARITH}" "\n1" err "${err}")
-		string(REGEX REPLACE "[^ -~\n]+" "?" err "${err}")
-		string(REPLACE "\n1" "${ARITH}" err "${err}")
-		if(STARTS)
-			string(REPLACE "\n2" "${STARTS}" err "${err}")
-		endif()
-		set(${out} "standard error: ${err}" PARENT_SCOPE)
-	else()
-		set(${out} "nothing on standard error" PARENT_SCOPE)
+# KILL at once, not TERM first: a program that dies at TERM would leave a
+# child that ignores it running.  CMake's own limit stays behind timeout.
+find_program(timeout timeout NO_CACHE)
+if(timeout)
+	set(stop ${timeout} -s KILL ${limit})
+	set(stopped "was killed by ${timeout}")
+	math(EXPR backstop "${limit} + 30")
+	execute_process(COMMAND ${stop} ${CMAKE_COMMAND} -E true RESULT_VARIABLE status ERROR_VARIABLE err
+		TIMEOUT ${backstop})
+	if(NOT status STREQUAL "0")
+		first_line(err "${err}")
+		fail("was not checked: ${timeout} -s KILL ${limit} cannot run cmake -E true: it ended with ${status} (${err})")
 	endif()
-endfunction()
+else()
+	set(stop)
+	set(stopped "CMake's own limit ended the run, as no timeout was found (CMake 3.31 leaves the program running)")
+	set(backstop ${limit})
+endif()
 
-# Runs the program (ARITH or STARTS) on the input, once more where the
-# emulator itself may have broken the run, and sets status, out, err and
-# ended (how it ended, in words) in the caller.
+# Runs the program (ARITH or STARTS) on the input, and sets out, status and
+# ended (how it ended, in words, with the first line of its standard error)
+# in the caller.  Files, not pipes, take the output: an emulator may leave
+# processes of its own behind that hold them open, as wine leaves its
+# services.  wine now and then fails to start a program, or its loader
+# fails an assertion at exit: such a run is made once more.
 function(run program input)
 	file(WRITE "${WORK}/ieee754-input" "${input}\n")
-	# Files, not pipes, for the output: an emulator may leave processes of
-	# its own behind that hold them open, as wine leaves its services.
 	foreach(try 1 2)
 		string(TIMESTAMP start "%s" UTC)
 		execute_process(COMMAND ${stop} ${EMULATOR} "${program}" INPUT_FILE "${WORK}/ieee754-input"
@@ -82,55 +84,28 @@ function(run program input)
 			RESULT_VARIABLE status TIMEOUT ${backstop})
 		string(TIMESTAMP end "%s" UTC)
 		math(EXPR took "${end} - ${start}")
-		# timeout ends with status 124 where TERM ended the program, and
-		# is killed with it where KILL had to.
-		set(timed_out OFF)
-		if(status STREQUAL "Process terminated due to timeout" OR (stop AND took GREATER_EQUAL limit AND
-				(status STREQUAL "124" OR status MATCHES "^[Ss]ubprocess killed$")))
-			set(timed_out ON)
-		endif()
 		file(READ "${WORK}/ieee754-output" out)
 		file(READ "${WORK}/ieee754-error" err)
-		# wine now and then fails to start a program, or its loader fails
-		# an assertion at exit after the program has written everything:
-		# such a run is the emulator's failure, and is made once more.
-		if(NOT EMULATOR OR try EQUAL 2 OR timed_out)
-			break()
-		elseif(program STREQUAL STARTS AND status STREQUAL "0")
-			break()
-		elseif(out MATCHES "^Zadejte " AND NOT err MATCHES "Inconsistency detected by ld\\.so")
+		set(started OFF)
+		if((out MATCHES "^Zadejte " OR program STREQUAL STARTS) AND NOT err MATCHES "Inconsistency detected by ld\\.so")
+			set(started ON)
+		endif()
+		if(NOT EMULATOR OR try EQUAL 2 OR took GREATER_EQUAL limit OR started)
 			break()
 		endif()
-		first_line_of_error(err)
-		message(STATUS "arith: ${EMULATOR} broke the run of ${program} on \"${input}\" (${status}, ${err}): again")
+		message(STATUS "arith: ${EMULATOR} broke the run of ${program} (${status}): again")
 	endforeach()
-	# A program that could not be started at all gets the reason of its
-	# exec: timeout's words, or without timeout CMake's in place of a
-	# status or a signal (CMake 3 words it as the C library does, CMake 4
-	# in lower case).  Where the exec fell back to a shell, as execvp does
-	# for a file that the kernel cannot run, it gets the shell's complaint
-	# about a script.
-	string(TOLOWER "${status}" reason)
-	string(LENGTH "${program}: 1: " length)
-	string(SUBSTRING "${err}" 0 ${length} start)
-	if(timed_out)
-		set(ended "gave no answer within ${limit} s")
-	elseif(start STREQUAL "${program}: 1: ")
-		set(ended "could not be started: a shell took it for a script and ended with status ${status}")
-	elseif(stop AND status MATCHES "^12[67]$" AND err MATCHES "^[^\n]*timeout: failed to run command [^\n]*: ([^\n]+)")
-		# timeout could not start it: 126 where it is found but cannot
-		# run, 127 where it is not found.
-		set(ended "could not be started: ${CMAKE_MATCH_1}")
+	first_line(line "${err}")
+	if(took GREATER_EQUAL limit AND NOT status STREQUAL "0")
+		set(ended "gave no answer within ${limit} s, and ${stopped} (${line})")
 	elseif(status MATCHES "^[0-9]+$")
-		set(ended "ended with status ${status}")
-	elseif(reason MATCHES "^(exec format error|no such file or directory|permission denied|text file busy)$")
-		set(ended "could not be started: ${status}")
+		set(ended "ended with status ${status} (${line})")
 	else()
-		set(ended "was ended by ${status}")
+		set(ended "ended: ${status} (${line})")
 	endif()
-	foreach(variable IN ITEMS status out err ended)
-		set(${variable} "${${variable}}" PARENT_SCOPE)
-	endforeach()
+	set(out "${out}" PARENT_SCOPE)
+	set(status "${status}" PARENT_SCOPE)
+	set(ended "${ended}" PARENT_SCOPE)
 endfunction()
 
 foreach(case IN LISTS cases)
@@ -138,39 +113,32 @@ foreach(case IN LISTS cases)
 	list(GET case 0 input)
 	list(GET case 1 want)
 	run("${ARITH}" "${input}")
-	first_line_of_error(err)
 
 	if(NOT out MATCHES "^Zadejte [^\n]*\n")
-		# A program that could not start at all ends with no status 0, and
-		# so does the empty program then.
 		if(STARTS AND NOT status STREQUAL "0")
 			set(arith_ended "${ended}")
-			set(arith_err "${err}")
 			run("${STARTS}" "")
 			if(NOT status STREQUAL "0")
-				first_line_of_error(err)
 				if(EMULATOR)
-					set(advice "${EMULATOR} does not run the programs built here.")
-				else()
-					string(CONCAT advice "A build for another machine is checked with "
-						"CMAKE_CROSSCOMPILING_EMULATOR set to a command that runs its programs.")
+					fail("was not checked: ${EMULATOR} runs no program built here.  The program ${arith_ended}, \
+and an empty program built the same way ${ended}")
 				endif()
-				message(STATUS "arith: cannot run ${ARITH} here: it ${arith_ended} (${arith_err}), and an "
-					"empty program built the same way ${ended} (${err}).  Its IEEE 754 arithmetic is checked "
-					"by the options' names only.  ${advice}")
+				message(STATUS "arith: cannot run ${ARITH} here: it ${arith_ended}, and an empty program "
+					"built the same way ${ended}.  Its IEEE 754 arithmetic is checked by the options' names "
+					"only.  A build for another machine is checked with CMAKE_CROSSCOMPILING_EMULATOR set to "
+					"a command that runs its programs.")
 				return()
 			endif()
 			set(ended "${arith_ended}")
-			set(err "${arith_err}")
 		endif()
-		fail("did not ask its question for the input \"${input}\": it ${ended}, ${err}")
+		fail("did not ask its question for the input \"${input}\": it ${ended}")
 	endif()
 	set(got "")
 	if(out MATCHES "([^\n]+)\n?$")
 		set(got "${CMAKE_MATCH_1}")
 	endif()
 	if(NOT status STREQUAL "0")
-		fail("asked its question for the input \"${input}\" and then ${ended} (${err}), \
+		fail("asked its question for the input \"${input}\" and then ${ended}, \
 and the last line it printed was \"${got}\"")
 	endif()
 	if(NOT got STREQUAL want)

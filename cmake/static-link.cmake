@@ -1,58 +1,73 @@
 # arith_link_statically(target): links the program statically where the
-# platform can, so that a run needs no dynamic loader, and dynamically where
-# it cannot (macOS, among others, has no static C library).
+# toolchain can, so that a run needs no dynamic loader, and dynamically
+# where it cannot (macOS, among others, has no static C library).
 #
-# From GCC 13 on, libgcc's frame registry keeps the frames of a program in
-# a b-tree.  A static program that is not position-independent registers
-# its frames at its start (crtbeginT.o), and the tree then sorts every frame
-# description of the program and its C library at once.  That costs several
-# times what the rest of an empty program's run costs.  A static-pie finds
-# its frames as a dynamic program does, from its program header, and pays
-# nothing for them; it relocates itself at its start instead, which costs
-# less than the tree and more than a plain static start without it.  The
-# registry is linked only where the static C library brings libgcc's
-# unwinder in, as glibc's does and musl's does not.
+# Static or static-pie: from GCC 13 on, libgcc keeps the frames that a
+# program registers in a b-tree, keyed by the range of addresses that each
+# object covers.  To learn that range, __register_frame_info reads every
+# frame description of the object as it registers it (in
+# classify_object_over_fdes), where earlier versions waited for the first
+# exception.  A static program that is not position-independent registers
+# its frames at its start (crtbeginT.o), where glibc's static C library
+# brings libgcc's unwinder in, and so pays that reading at every start.  On
+# Debian 13 (GCC 14), callgrind puts 124,135 of the 144,551 instructions of
+# an empty static program there, and 114 in the b-tree's insertion.  A
+# static-pie finds its frames from its program header, as a dynamic program
+# does, and registers none; it relocates itself instead, which costs less.
 #
-# So the toolchain is asked for the cause itself: an empty static program
-# is built here as the target is (the same compiler, however it is named,
-# and the same flags), and its symbols (nm) say whether it registers its
-# frames in the b-tree.  Where it does and -static-pie links, the program is
-# linked static-pie; otherwise plain static.  The choice and its reason are
-# said once and kept in the cache, ARITH_STATIC_PIE.
+# So the toolchain is asked: an empty static program is built with the same
+# compiler, however it is named, and the toolchain file, but none of the
+# caller's flags, libraries or settings (a strip would hide its symbols).
+# Its symbols (nm) say whether it registers its frames at its start, and in
+# the b-tree.  Where it does and -static-pie links, the program is linked
+# static-pie; otherwise plain static.  The configuration says which, and
+# why.  bench/figures.md has the counts.
 
-include(CheckLinkerFlag)
-
-# Sets pie to whether the program is best linked static-pie here, and why
-# to the reason, in words.  Every variable that it reads it sets first, so
-# that none of its caller's can reach it.
-function(arith_static_start pie why)
-	set(${pie} OFF PARENT_SCOPE)
-	if(NOT CMAKE_NM)
-		set(${why} "no nm to read an empty static program's symbols with" PARENT_SCOPE)
-		return()
+# Sets link to static-pie, static or dynamic, and why to the reason.  Every
+# variable that try_compile reads of its caller is set here first.
+function(arith_static_start link why)
+	set(link_here dynamic)
+	set(${why} "an empty static program does not link here" PARENT_SCOPE)
+	foreach(config IN ITEMS "" _DEBUG _RELEASE _RELWITHDEBINFO _MINSIZEREL _NONE)
+		set(CMAKE_CXX_FLAGS${config} "")
+		set(CMAKE_EXE_LINKER_FLAGS${config} "")
+	endforeach()
+	if(CMAKE_BUILD_TYPE)
+		string(TOUPPER "_${CMAKE_BUILD_TYPE}" config)
+		set(CMAKE_CXX_FLAGS${config} "")
+		set(CMAKE_EXE_LINKER_FLAGS${config} "")
 	endif()
+	set(CMAKE_TRY_COMPILE_TARGET_TYPE EXECUTABLE)
+	set(CMAKE_TRY_COMPILE_CONFIGURATION "")
+	set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
 	set(probe ${CMAKE_BINARY_DIR}/CMakeFiles/arith-static-probe)
 	file(WRITE ${probe}.cpp "int main()\n{\n}\n")
 	try_compile(linked SOURCES ${probe}.cpp LINK_OPTIONS -static COPY_FILE ${probe} NO_CACHE)
-	set(symbols "")
-	if(linked)
-		execute_process(COMMAND ${CMAKE_NM} ${probe} OUTPUT_VARIABLE symbols ERROR_QUIET)
-	endif()
-	set(empty "an empty static program built here")
 	if(NOT linked)
-		set(${why} "${empty} does not link" PARENT_SCOPE)
+		set(${link} dynamic PARENT_SCOPE)
+		return()
+	endif()
+	set(${link} static PARENT_SCOPE)
+	set(empty "an empty static program built here")
+	if(NOT CMAKE_NM)
+		set(${why} "no nm is found to read the symbols of ${empty}" PARENT_SCOPE)
+		return()
+	endif()
+	execute_process(COMMAND ${CMAKE_NM} ${probe} OUTPUT_VARIABLE symbols ERROR_VARIABLE err RESULT_VARIABLE status)
+	if(NOT status STREQUAL "0")
+		string(STRIP "${err}" err)
+		set(${why} "${CMAKE_NM} cannot read the symbols of ${empty} (${status}: ${err})" PARENT_SCOPE)
 	elseif(NOT symbols MATCHES "[Tt] _?main\n")
-		set(${why} "${empty} could not be read by ${CMAKE_NM}" PARENT_SCOPE)
+		set(${why} "${CMAKE_NM} finds no main among the symbols of ${empty}" PARENT_SCOPE)
 	elseif(NOT symbols MATCHES "[Tt] __register_frame_info\n")
 		set(${why} "${empty} registers no frames at its start" PARENT_SCOPE)
 	elseif(NOT symbols MATCHES "[Tt] btree_insert[.\n]")
-		set(${why} "${empty} registers its frames at its start, but keeps no b-tree of them" PARENT_SCOPE)
+		set(${why} "${empty} registers its frames at its start, in no b-tree" PARENT_SCOPE)
 	else()
-		set(CMAKE_REQUIRED_FLAGS -fPIE)
-		check_linker_flag(CXX -static-pie ARITH_CAN_LINK_STATIC_PIE)
-		set(${pie} ${ARITH_CAN_LINK_STATIC_PIE} PARENT_SCOPE)
-		set(cause "${empty} sorts its frames into libgcc's b-tree at its start (GCC 13 or later)")
-		if(ARITH_CAN_LINK_STATIC_PIE)
+		set(cause "${empty} registers its frames at its start in libgcc's b-tree, which reads them all then")
+		try_compile(pie SOURCES ${probe}.cpp COMPILE_DEFINITIONS -fPIE LINK_OPTIONS -static-pie NO_CACHE)
+		if(pie)
+			set(${link} static-pie PARENT_SCOPE)
 			set(${why} "${cause}" PARENT_SCOPE)
 		else()
 			set(${why} "${cause}, and -static-pie does not link" PARENT_SCOPE)
@@ -61,24 +76,12 @@ function(arith_static_start pie why)
 endfunction()
 
 function(arith_link_statically target)
-	check_linker_flag(CXX -static ARITH_CAN_LINK_STATICALLY)
-	if(NOT ARITH_CAN_LINK_STATICALLY)
-		message(STATUS "arith: this platform cannot link statically; linking dynamically")
-		return()
-	endif()
-	if(NOT DEFINED ARITH_STATIC_PIE)
-		arith_static_start(pie why)
-		set(ARITH_STATIC_PIE ${pie} CACHE INTERNAL "The release build is linked static-pie")
-		if(pie)
-			message(STATUS "arith: ${why}: linking static-pie")
-		else()
-			message(STATUS "arith: ${why}: linking static")
-		endif()
-	endif()
-	if(ARITH_STATIC_PIE)
+	arith_static_start(link why)
+	message(STATUS "arith: ${why}: linking ${link} (cmake/static-link.cmake says why)")
+	if(link STREQUAL "static-pie")
 		set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 		target_link_options(${target} PRIVATE -static-pie)
-	else()
+	elseif(link STREQUAL "static")
 		target_link_options(${target} PRIVATE -static)
 	endif()
 endfunction()
