@@ -1,81 +1,89 @@
-# What the top entry of package/changelog gives the build, included before
-# project(): the version, ARITH_VERSION, which the manual's .TH line must
-# name too, with the entry's date; and ARITH_SOURCE_DATE_EPOCH, every time
-# in the packages, which is the environment's SOURCE_DATE_EPOCH or else the
-# entry's date, as dpkg-parsechangelog reads it (empty without it: no zip is
-# made then).  A change to either file configures the next build afresh, so
-# that what it makes and checks is always of the files as they are.
+# What the top entry of package/changelog gives the build, read before
+# project(): ARITH_VERSION, and ARITH_SOURCE_DATE_EPOCH, every time in the
+# packages, which is the environment's SOURCE_DATE_EPOCH or else the time
+# of the entry's trailer line.  The manual's .TH line must name the same
+# version and date.  A change to either file configures the next build
+# afresh.
 
 get_filename_component(ARITH_CHANGELOG ${CMAKE_CURRENT_LIST_DIR}/../package/changelog ABSOLUTE)
 get_filename_component(ARITH_MANUAL ${CMAKE_CURRENT_LIST_DIR}/../arith.1 ABSOLUTE)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARITH_CHANGELOG} ${ARITH_MANUAL})
 
-# The changelog is UTF-8 text, as Debian's tools read it: a maintainer's
-# name may hold any letter.  Read whole, as bytes, its lines are split at
-# line feeds only.
+# Read as bytes, split at line feeds: a maintainer's name may hold any
+# letter.  The top entry ends at its trailer line.
 file(READ ${ARITH_CHANGELOG} changelog)
 string(REGEX MATCH "^[^\n]*" top "${changelog}")
+string(REGEX MATCH "\n -- [^\n]*" trailer "${changelog}")
+string(STRIP "${trailer}" trailer)
+
+# project() takes three numbers, and Windows' version resource holds each
+# in 16 bits.
 if(NOT top MATCHES "^arith \\(([^)]*)\\) ")
 	message(FATAL_ERROR "package/changelog does not begin with an entry of arith: ${top}")
 endif()
-# project() takes three numbers, and so the changelog's version is of that
-# form alone: no epoch, revision or "~rc1", though dpkg would read them.
 set(ARITH_VERSION ${CMAKE_MATCH_1})
-if(NOT ARITH_VERSION MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+$")
+if(NOT ARITH_VERSION MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)$" OR CMAKE_MATCH_1 GREATER 65535
+		OR CMAKE_MATCH_2 GREATER 65535 OR CMAKE_MATCH_3 GREATER 65535)
 	message(FATAL_ERROR "package/changelog: the top entry's version, ${ARITH_VERSION}, is not one that the build "
-		"takes: three whole numbers with dots between them, as 1.0.9")
+		"takes: three whole numbers from 0 to 65535 with dots between them, as 1.0.9")
 endif()
 
-# The entry's date, as its trailer line gives it, for the manual's.
-string(REGEX MATCH "\n -- [^\n]*" trailer "${changelog}")
-string(STRIP "${trailer}" trailer)
 set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-if(NOT trailer MATCHES ">  [A-Z][a-z][a-z], ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
-	message(FATAL_ERROR "package/changelog: the top entry's trailer line gives no date: ${trailer}")
+if(NOT trailer MATCHES ">  [A-Z][a-z][a-z], ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) \
+([0-9][0-9]):([0-9][0-9]):([0-9][0-9]) ([-+])([0-9][0-9])([0-9][0-9])$")
+	message(FATAL_ERROR "package/changelog: the top entry's trailer line gives no date as Debian writes it "
+		"(Sat, 26 Dec 2026 10:00:00 +0000): ${trailer}")
 endif()
-set(day ${CMAKE_MATCH_1})
-set(year ${CMAKE_MATCH_3})
 list(FIND months ${CMAKE_MATCH_2} month)
+set(sign "${CMAKE_MATCH_7}")
+# Each number without its leading zeros, which math() would not take.
+set(parts)
+foreach(i 1 3 4 5 6 8 9)
+	list(APPEND parts "${CMAKE_MATCH_${i}}")
+endforeach()
+list(TRANSFORM parts REPLACE "^0+([0-9])" "\\1")
 if(month LESS 0)
 	message(FATAL_ERROR "package/changelog: the top entry's trailer line names no month: ${trailer}")
 endif()
+list(GET parts 0 day)
+list(GET parts 1 year)
 math(EXPR month "${month} + 1")
-string(REGEX REPLACE "^([0-9])$" "0\\1" month ${month})
-string(REGEX REPLACE "^([0-9])$" "0\\1" day ${day})
-set(date ${year}-${month}-${day})
-
-# Where Debian's own reader is at hand, it must read the same version.
-find_program(ARITH_DPKG_PARSECHANGELOG dpkg-parsechangelog)
-if(ARITH_DPKG_PARSECHANGELOG)
-	execute_process(COMMAND ${ARITH_DPKG_PARSECHANGELOG} -l ${ARITH_CHANGELOG} -S Version
-		OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-	if(NOT version STREQUAL ARITH_VERSION)
-		message(FATAL_ERROR "package/changelog: dpkg-parsechangelog reads version ${version}, the build ${ARITH_VERSION}")
-	endif()
-endif()
+string(REGEX REPLACE "^([0-9])$" "0\\1" mm ${month})
+string(REGEX REPLACE "^([0-9])$" "0\\1" dd ${day})
+set(date ${year}-${mm}-${dd})
 
 # The manual's .TH line names the version and the date, compared as text.
 file(STRINGS ${ARITH_MANUAL} th REGEX "^\\.TH " LIMIT_COUNT 1)
 if(NOT th MATCHES "^\\.TH [^ ]+ [^ ]+ \"?([^ \"]*)\"? \"([^\"]*)\"")
 	message(FATAL_ERROR "arith.1 has no .TH line with a date and a source: ${th}")
 endif()
-set(th_date "${CMAKE_MATCH_1}")
-set(th_source "${CMAKE_MATCH_2}")
-if(NOT th_source STREQUAL "arith ${ARITH_VERSION}")
+if(NOT CMAKE_MATCH_2 STREQUAL "arith ${ARITH_VERSION}")
 	message(FATAL_ERROR "arith.1 does not say version ${ARITH_VERSION}, the changelog's, on its .TH line: ${th}")
 endif()
-if(NOT th_date STREQUAL date)
+if(NOT CMAKE_MATCH_1 STREQUAL date)
 	message(FATAL_ERROR "arith.1 is not dated ${date}, the changelog's top entry's date, on its .TH line: ${th}")
 endif()
 
+# The trailer's time in seconds since 1970 (UTC), by the proleptic
+# Gregorian calendar's count of days from a year that begins in March.
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
 	set(ARITH_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
 else()
-	set(ARITH_SOURCE_DATE_EPOCH "")
-	if(ARITH_DPKG_PARSECHANGELOG)
-		execute_process(COMMAND ${ARITH_DPKG_PARSECHANGELOG} -l ${ARITH_CHANGELOG} -S Timestamp
-			OUTPUT_VARIABLE ARITH_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+	list(GET parts 2 hour)
+	list(GET parts 3 minute)
+	list(GET parts 4 second)
+	list(GET parts 5 zone_hours)
+	list(GET parts 6 zone_minutes)
+	set(y ${year})
+	if(month LESS_EQUAL 2)
+		math(EXPR y "${y} - 1")
+		math(EXPR m "${month} + 9")
+	else()
+		math(EXPR m "${month} - 3")
 	endif()
+	math(EXPR days "${y} * 365 + ${y} / 4 - ${y} / 100 + ${y} / 400 + (153 * ${m} + 2) / 5 + ${day} - 1 - 719468")
+	math(EXPR ARITH_SOURCE_DATE_EPOCH
+		"${days} * 86400 + ${hour} * 3600 + ${minute} * 60 + ${second} - (${sign}1) * (${zone_hours} * 3600 + ${zone_minutes} * 60)")
 endif()
 # Kept in the cache, where CI reads it.
 set(ARITH_SOURCE_DATE_EPOCH "${ARITH_SOURCE_DATE_EPOCH}" CACHE INTERNAL "Every time in the packages")
