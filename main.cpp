@@ -37,9 +37,8 @@ static_assert(FLT_EVAL_METHOD == 0 || (FLT_EVAL_METHOD == 1 && DBL_MANT_DIG >= (
               "float arithmetic must be evaluated in float, or in a format of at least 50 bits");
 
 // -ffast-math and its parts change what is printed (0 / 0 as "-nan").  g++
-// defines these macros for each such option, clang++ only the first two, so
-// the build files also refuse the options by name and run every build on
-// inputs whose results they change.  A name that is no macro is 0 in #if.
+// says so in these macros, clang++ in the first two only: cmake/ieee754.cmake
+// catches the rest.  A name that is no macro is 0 in #if.
 #if __FAST_MATH__ || __FINITE_MATH_ONLY__ || __NO_SIGNED_ZEROS__ || __RECIPROCAL_MATH__
 #error "arith needs IEEE 754 arithmetic: build it without -ffast-math or any of its parts"
 #endif

@@ -259,10 +259,8 @@ INSTANTIATE_TEST_SUITE_P(Arith, IoFailure, testing::ValuesIn(io_cases), row_name
 // what the program says of the rest after the numbers is what the next
 // reader of the file gets.  The input is 40 blanks, "7 2", a newline and
 // "rest": 48 bytes, all read at once.  Given back, the offset is 43, just
-// after the "2"; lost, it is 48, and the program says so.  The program
-// asks where the file starts, and then sets the offset: a failure of the
-// first with ESPIPE says that the file has no offset, as a pipe has none,
-// and that is no error.
+// after the "2"; lost, it is 48, and the program says so, but where the
+// first seek says ESPIPE: that file has no offset, as a pipe has none.
 struct SeekCase {
 	const char *name;
 	Seeks seeks;
@@ -323,10 +321,9 @@ const DeviceInputCase device_input_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Arith, DeviceInput, testing::ValuesIn(device_input_cases),
                          row_name<DeviceInputCase>);
 
-// Character devices as standard input: whatever a device's seeks report,
-// and some report an offset that they never move, what it gave cannot be
-// given back, and that is no error.  Their bytes are not the test's, so the
-// operands are taken from the sum line, and the report judged as theirs.
+// Character devices of every kind as standard input are no error.  Their
+// bytes are not the test's, so the operands are taken from the sum line,
+// and the report judged as theirs.
 struct DeviceCase {
 	const char *name;
 	const char *path;
@@ -363,10 +360,10 @@ const DeviceCase device_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Arith, Device, testing::ValuesIn(device_cases), row_name<DeviceCase>);
 
-// The rest is given back as soon as the numbers are read, not by the C
-// library at exit, which a program ended by a signal while it writes the
-// results never reaches: from the buffer first read, and from one read far
-// into the input, of a file and of a block device.
+// The rest is given back before the results are written, so that a run
+// that a signal ends while it writes leaves it too: from the first buffer
+// read, and from one read far into the input, of a file and of a block
+// device.
 struct GiveBackCase {
 	const char *name;
 	Stream in;
@@ -427,8 +424,8 @@ const HangUpCase hang_up_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Arith, HangUp, testing::ValuesIn(hang_up_cases), row_name<HangUpCase>);
 
-// Under wine this passes even without the prompt's flush, since wine's
-// msvcrt writes at every newline whatever the buffering.
+// Under wine this passes even without the prompt's flush (main.cpp's
+// flush_output says why).
 TEST(Arith, AsksBeforeItReads)
 {
 	Child child = spawn_arith("7 2\n");

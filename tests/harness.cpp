@@ -59,10 +59,8 @@ void check_call(bool ok, const char *call)
 	check(ok, std::string(call) + ": " + std::strerror(errno));
 }
 
-// The program under test: $ARITH_BIN, so that an installed or packaged build
-// can be tested, or else the one built with the tests.  A relative path is
-// taken from where ctest was started, which the shell leaves in $PWD: the
-// tests themselves run in their build folder.
+// The program under test; the shell leaves where ctest started in $PWD,
+// while the tests run in their build folder.
 const std::string &arith_path()
 {
 	static const std::string path = [] {
@@ -93,9 +91,6 @@ Outcome success(std::string out, off_t offset)
 {
 	return {std::move(out), "", 0, offset};
 }
-
-// ARITH_SYSTEM names the system for the program that ARITH_BIN names; by
-// default it is that of the program built beside the suite.
 
 System program_system()
 {
@@ -700,10 +695,8 @@ Outcome run_arith(std::string_view input, const Setup &setup)
 	}
 }
 
-// Where ARITH_ALLOWED_SKIPS is set, as CI sets it, a test may skip only if
-// it names the test (blank-separated, as ctest names them) or the program's
-// system cannot have what the test needs: any other skip fails the test,
-// however it was made, before its result is printed.
+// Fails a skip that ARITH_ALLOWED_SKIPS does not allow, however it was made,
+// before its result is printed.
 class SkipsOnlyWhereAllowed : public testing::EmptyTestEventListener {
 	void OnTestStart(const testing::TestInfo & /*test*/) override
 	{

@@ -1,6 +1,17 @@
 // The suite's machinery: it starts the built program with the standard
 // streams that a case asks for, feeds its input, and collects what it wrote,
 // its exit status and where a file on its standard input was left.
+//
+// Three variables of the environment steer it:
+//   ARITH_BIN            the program under test, by default the one built
+//                        beside the suite; a relative path is taken from
+//                        where ctest starts
+//   ARITH_SYSTEM         what that program was built for, glibc, musl or
+//                        windows, whose messages and signals the suite
+//                        expects; by default that of the program built beside
+//   ARITH_ALLOWED_SKIPS  where set, only the tests that it names (blank-
+//                        separated, as ctest names them) may skip, and those
+//                        that the program's system cannot have (wine)
 
 #ifndef ARITH_TESTS_HARNESS_HPP
 #define ARITH_TESTS_HARNESS_HPP
@@ -51,8 +62,7 @@ enum class Stream : std::uint8_t {
 };
 
 // How the seeks of the program's standard input go: as the system makes
-// them, or as tests/seeks_fail makes them (its header gives the modes): the
-// failing-th fails with error, or every seek that moves the offset is stuck.
+// them, or as tests/seeks_fail makes them, whose header gives the modes.
 struct Seeks {
 	unsigned failing = 0;
 	int error = 0;
