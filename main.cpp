@@ -128,7 +128,9 @@ static bool has_offset(int &error)
 // the C library holds none of it and gives nothing back at exit: where the
 // next reader starts is the program's alone to say.
 struct Input {
-	std::array<char, 4096> buffer{};
+	// Not cleared: only what a read gave is used, and clearing it would
+	// cost more than the rest of the reading.
+	std::array<char, 4096> buffer;
 	std::size_t next = 0;    // the next byte of buffer to use
 	std::size_t end = 0;     // the end of what the last read gave
 	std::int64_t before = 0; // the bytes read before those in buffer
