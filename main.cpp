@@ -243,7 +243,7 @@ static bool read_int(Input &in, std::int32_t &n)
 // Sets the offset to just after the last character used, with one seek, and
 // returns nullptr; or the reason why the rest is lost to the next reader.  A
 // seek that answers another offset than the one asked for has not set it,
-// whatever errno says, and some C libraries give no reason then.
+// and errno may then hold no reason.
 static const char *give_back_rest(Input &in)
 {
 	if (!in.lost && in.start >= 0 && in.next < in.end) {

@@ -6,7 +6,7 @@
 # program, or directly where there is none (an i386 program on amd64).
 # ctest here runs the suite as one test.
 
-if(CMAKE_CROSSCOMPILING_EMULATOR)
+if(NOT "${CMAKE_CROSSCOMPILING_EMULATOR}" STREQUAL "")
 	set(words)
 	foreach(word IN LISTS CMAKE_CROSSCOMPILING_EMULATOR)
 		string(REPLACE "'" "'\\''" word "${word}")

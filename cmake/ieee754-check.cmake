@@ -29,8 +29,13 @@ set(cases
 	"16777217 1|16777217 / 1 = 16777216.000000")
 
 # A native run takes milliseconds.  Under an emulator the first one may
-# also make the emulator's own state, as wine makes its prefix.
-if(EMULATOR)
+# also make the emulator's own state, as wine makes its prefix.  (An
+# emulator's name is a string, not a truth value: "false" is one.)
+set(emulated OFF)
+if(NOT "${EMULATOR}" STREQUAL "")
+	set(emulated ON)
+endif()
+if(emulated)
 	set(limit 300)
 else()
 	set(limit 10)
@@ -90,7 +95,7 @@ function(run program input)
 		if((out MATCHES "^Zadejte " OR program STREQUAL STARTS) AND NOT err MATCHES "Inconsistency detected by ld\\.so")
 			set(started ON)
 		endif()
-		if(NOT EMULATOR OR try EQUAL 2 OR took GREATER_EQUAL limit OR started)
+		if(NOT emulated OR try EQUAL 2 OR took GREATER_EQUAL limit OR started)
 			break()
 		endif()
 		message(STATUS "arith: ${EMULATOR} broke the run of ${program} (${status}): again")
@@ -119,7 +124,7 @@ foreach(case IN LISTS cases)
 			set(arith_ended "${ended}")
 			run("${STARTS}" "")
 			if(NOT status STREQUAL "0")
-				if(EMULATOR)
+				if(emulated)
 					fail("was not checked: ${EMULATOR} runs no program built here.  The program ${arith_ended}, \
 and an empty program built the same way ${ended}")
 				endif()

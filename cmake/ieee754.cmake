@@ -67,7 +67,7 @@ function(arith_require_ieee754 target)
 	# A program built for another machine runs under the emulator, here and
 	# in the suite: one that cannot be found is a mistake in the
 	# configuration, not a machine that cannot run the program.
-	if(CMAKE_CROSSCOMPILING_EMULATOR)
+	if(NOT "${CMAKE_CROSSCOMPILING_EMULATOR}" STREQUAL "")
 		list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 emulator)
 		find_program(found "${emulator}" NO_CACHE)
 		if(NOT found)
