@@ -10,10 +10,13 @@
 # exception.  A static program that is not position-independent registers
 # its frames at its start (crtbeginT.o), where glibc's static C library
 # brings libgcc's unwinder in, and so pays that reading at every start.  On
-# Debian 13 (GCC 14), callgrind puts 124,135 of the 144,551 instructions of
-# an empty static program there, and 114 in the b-tree's insertion.  A
-# static-pie finds its frames from its program header, as a dynamic program
-# does, and registers none; it relocates itself instead, which costs less.
+# Debian 13 (GCC 14, g++ -O2 -static, run with PATH alone), callgrind puts
+# 124,135 of the 142,485 instructions of an empty program in
+# __register_frame_info, 123,501 of them in classify_object_over_fdes, and
+# 584 in the b-tree's insertion; on Debian 12 (GCC 12) the whole program
+# takes 17,692.  A static-pie finds its frames from its program header, as
+# a dynamic program does, and registers none; it relocates itself instead,
+# which costs less.
 #
 # So the toolchain is asked: an empty static program is built with the same
 # compiler, however it is named, and the toolchain file, but none of the
