@@ -105,8 +105,7 @@ add_custom_target(arith_documents ALL DEPENDS arith.1.gz changelog.gz)
 install(FILES ${PROJECT_BINARY_DIR}/arith.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# dpkg-gencontrol needs dpkg-parsechangelog too, which gives the package's
-# times (cmake/version.cmake).
+# dpkg-gencontrol reads the changelog through dpkg-parsechangelog.
 find_program(ARITH_DPKG_PARSECHANGELOG dpkg-parsechangelog REQUIRED)
 execute_process(COMMAND dpkg --print-architecture
 	OUTPUT_VARIABLE architecture OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
