@@ -299,7 +299,7 @@ static double printable(float x)
 // earlier, inside printf: a C library writes there when its buffer is full,
 // wine's msvcrt at every newline, and the stream's error indicator keeps
 // the failure for a flush that has nothing left to write.  failed is the
-// run's own record of a reported failure, so that a run says so once.
+// run's own record of a reported failure, so that a run reports it once.
 static void flush_output(bool &failed)
 {
 	if ((std::fflush(stdout) != 0 || std::ferror(stdout) != 0) && !failed) {
