@@ -29,7 +29,6 @@
 # Sets link to static-pie, static or dynamic, and why to the reason.  Every
 # variable that try_compile reads of its caller is set here first.
 function(arith_static_start link why)
-	set(link_here dynamic)
 	set(${why} "an empty static program does not link here" PARENT_SCOPE)
 	foreach(config IN ITEMS "" _DEBUG _RELEASE _RELWITHDEBINFO _MINSIZEREL _NONE)
 		set(CMAKE_CXX_FLAGS${config} "")
