@@ -2,8 +2,7 @@
 // and single-precision quotient.
 
 // The offset of a file on standard input may pass 2 GiB, also where off_t
-// would otherwise have 32 bits (glibc on i386).  The name is POSIX's, not
-// one that the program reserves.
+// would otherwise have 32 bits (glibc on i386).
 #define _FILE_OFFSET_BITS 64 // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
 #include <algorithm>
@@ -26,19 +25,16 @@
 
 static_assert(std::numeric_limits<float>::is_iec559, "float must be IEEE 754 binary32");
 
-// The quotient is the binary32 division of two binary32 values.  Where float
-// arithmetic is evaluated wider (FLT_EVAL_METHOD 1 or 2: the x87 unit of
-// i386), to_binary32 rounds each value by storing it; the quotient, rounded
-// to the wide format and then to binary32, is still the correctly rounded
-// one when the wide format has at least 2 * 24 + 2 bits.  A narrower or
-// unknown format could print wrong digits.
+// Where float arithmetic is evaluated wider (the x87 unit of i386), a
+// quotient rounded to the wide format and then to binary32 is still the
+// correctly rounded one if that format has at least 2 * 24 + 2 bits.
 static_assert(FLT_EVAL_METHOD == 0 || (FLT_EVAL_METHOD == 1 && DBL_MANT_DIG >= (2 * FLT_MANT_DIG) + 2) ||
                       (FLT_EVAL_METHOD == 2 && LDBL_MANT_DIG >= (2 * FLT_MANT_DIG) + 2),
               "float arithmetic must be evaluated in float, or in a format of at least 50 bits");
 
 // -ffast-math and its parts change what is printed (0 / 0 as "-nan").  g++
-// says so in these macros, clang++ in the first two only: cmake/ieee754.cmake
-// catches the rest.  A name that is no macro is 0 in #if.
+// defines all four macros, clang++ the first two; cmake/ieee754.cmake
+// catches the rest.
 #if __FAST_MATH__ || __FINITE_MATH_ONLY__ || __NO_SIGNED_ZEROS__ || __RECIPROCAL_MATH__
 #error "arith needs IEEE 754 arithmetic: build it without -ffast-math or any of its parts"
 #endif
@@ -61,11 +57,9 @@ static void complain(const char *what, const char *reason)
 #endif
 
 // Binary mode, so that the bytes are those of POSIX systems: the C runtime
-// adds no carriage return to the output and takes none, nor a Ctrl-Z, from
-// the input of a file or a pipe.  (A console itself ends the input at a line
-// that begins with Ctrl-Z, in any mode.)  A stream that is not open has a
-// negative descriptor, which _setmode must not be given; its failure shows
-// when it is used.
+// adds no carriage return to the output, and drops none, nor a Ctrl-Z, from
+// a file or a pipe.  A stream that is not open has a negative descriptor,
+// which _setmode must not get; its failure shows when it is used.
 static void binary_mode(std::FILE *stream)
 {
 	if (const int fd = _fileno(stream); fd >= 0)
@@ -90,7 +84,7 @@ static std::int64_t seek_input(std::int64_t to, int whence)
 	return _lseeki64(0, to, whence);
 }
 
-// Only a file on disk has an offset that the next reader starts from.
+// arith sets the offset of a file on disk only.
 static bool has_offset(int &error)
 {
 	struct _stati64 st = {};
@@ -113,9 +107,7 @@ static std::int64_t seek_input(std::int64_t to, int whence)
 	return lseek(STDIN_FILENO, to, whence);
 }
 
-// Only a regular file or a block device has an offset that the next reader
-// starts from.  What a pipe, a socket, a terminal or another character
-// device gave is gone once read, whatever its seek says.
+// arith sets the offset of a regular file or a block device only.
 static bool has_offset(int &error)
 {
 	struct stat st = {};
@@ -125,57 +117,58 @@ static bool has_offset(int &error)
 #endif
 
 // Standard input, read through this buffer and not the C library's, so that
-// the C library holds none of it and gives nothing back at exit: where the
-// next reader starts is the program's alone to say.
+// the C library holds none of it and moves no offset at exit: where the
+// next reader starts is set by arith alone.
 struct Input {
-	// Not cleared: only what a read gave is used, and clearing it would
-	// cost more than the rest of the reading.
+	// Not cleared: only bytes that a read gave are used.
 	std::array<char, 4096> buffer;
-	std::size_t next = 0;    // the next byte of buffer to use
-	std::size_t end = 0;     // the end of what the last read gave
-	std::int64_t before = 0; // the bytes read before those in buffer
-	std::int64_t start = -1; // the offset before the first read, where there is one
-	bool begun = false;
-	bool ended = false;  // at the end of the input or a failed read: no more reads
-	bool failed = false; // a failed read, said
-	bool lost = false;   // the rest cannot be given back, for the reason in error
-	int error = 0;
+	std::size_t next = 0;         // the next byte of buffer to use
+	std::size_t end = 0;          // the end of what the last read gave
+	std::int64_t read_before = 0; // the bytes read before those in buffer
+	std::int64_t offset = -1;     // the offset before the first read, where arith sets one
+	bool started = false;
+	bool ended = false;     // at the end of the input or a failed read: no more reads
+	bool failed = false;    // a failed read, reported
+	bool rest_lost = false; // the next reader cannot start after the numbers
+	int why_lost = 0;       // errno's reason for that, or 0 where there is none
 };
 
 // The offset where the input starts, asked once, before the first read.  A
-// file whose first seek fails with ESPIPE has no offset, as some file
-// systems' files have none (debugfs, securityfs): nothing can be given back,
-// as from a pipe, and that is no error.
+// first seek that fails with ESPIPE means the file has no offset (some files
+// of debugfs and securityfs): arith sets none, as for a pipe.
 static void find_start(Input &in)
 {
-	if (!has_offset(in.error)) {
-		in.lost = in.error != 0;
+	if (!has_offset(in.why_lost)) {
+		in.rest_lost = in.why_lost != 0;
 		return;
 	}
 	errno = 0;
-	in.start = seek_input(0, SEEK_CUR);
-	if (in.start < 0 && errno != ESPIPE) {
-		in.lost = true;
-		in.error = errno;
+	in.offset = seek_input(0, SEEK_CUR);
+	if (in.offset < 0 && errno != ESPIPE) {
+		in.rest_lost = true;
+		in.why_lost = errno;
 	}
 }
 
-// A buffer's worth at most, as a read gives it: at a terminal, a line.  The
-// input ends at its end or at the first failed read, said at once while errno
-// holds its reason: text that arrives later must not become a number.
+// The input ends at its end or at the first failed read, reported at once
+// while errno holds its reason: text that arrives later must not become a
+// number.  A read that a signal interrupts is no failure and is made again.
 static int next_char(Input &in)
 {
 	if (in.next == in.end) {
 		if (in.ended)
 			return EOF;
-		if (!in.begun) {
+		if (!in.started) {
 			find_start(in);
-			in.begun = true;
+			in.started = true;
 		}
-		in.before += static_cast<std::int64_t>(in.end);
+		in.read_before += static_cast<std::int64_t>(in.end);
 		in.next = 0;
 		in.end = 0;
-		const std::int64_t n = read_input(in.buffer.data(), in.buffer.size());
+		std::int64_t n = 0;
+		do
+			n = read_input(in.buffer.data(), in.buffer.size());
+		while (n < 0 && errno == EINTR);
 		if (n <= 0) {
 			if (n < 0) {
 				complain(read_failed, std::strerror(errno));
@@ -189,7 +182,7 @@ static int next_char(Input &in)
 	return static_cast<unsigned char>(in.buffer[in.next++]);
 }
 
-// The character that ended a number is the next reader's.
+// The character after a number, or one that began none, stays unused.
 static void put_back(Input &in, int c)
 {
 	if (c != EOF)
@@ -210,10 +203,10 @@ static bool is_digit(int c)
 }
 
 // Reads one decimal integer as "%d" would: white space, an optional sign, then
-// digits up to the first character that is not one.  Unlike scanf, digits
-// beyond the 32-bit range are defined: the value saturates and the rest of
-// the digits is still consumed.  Returns false, leaving n alone, when no
-// integer is there.
+// digits up to the first character that is not one, or the end of the input.
+// Unlike scanf, digits beyond the 32-bit range are defined: the value
+// saturates and the rest of the digits is still consumed.  Returns false,
+// leaving n alone, when no integer is there.
 static bool read_int(Input &in, std::int32_t &n)
 {
 	int c = next_char(in);
@@ -240,21 +233,24 @@ static bool read_int(Input &in, std::int32_t &n)
 	return true;
 }
 
-// Sets the offset to just after the last character used, with one seek, and
-// returns nullptr; or the reason why the rest is lost to the next reader.  A
-// seek that answers another offset than the one asked for has not set it,
-// and errno may then hold no reason.
-static const char *give_back_rest(Input &in)
+// Where text read remains after the numbers, sets the offset to just after
+// the last character used, with one seek.  Returns nullptr, or, where the
+// offset cannot be set there, the reason why.  A seek that answers another
+// offset than the one asked for has not set it, and errno may then hold no
+// reason.
+static const char *leave_rest(Input &in)
 {
-	if (!in.lost && in.start >= 0 && in.next < in.end) {
-		const std::int64_t to = in.start + in.before + static_cast<std::int64_t>(in.next);
-		errno = 0;
-		in.lost = seek_input(to, SEEK_SET) != to;
-		in.error = errno;
-	}
-	if (!in.lost)
+	if (in.next == in.end)
 		return nullptr;
-	return in.error != 0 ? std::strerror(in.error) : "zbytek vstupu nelze vratit";
+	if (!in.rest_lost && in.offset >= 0) {
+		const std::int64_t to = in.offset + in.read_before + static_cast<std::int64_t>(in.next);
+		errno = 0;
+		in.rest_lost = seek_input(to, SEEK_SET) != to;
+		in.why_lost = errno;
+	}
+	if (!in.rest_lost)
+		return nullptr;
+	return in.why_lost != 0 ? std::strerror(in.why_lost) : "zbytek vstupu nelze vratit";
 }
 
 // Signed overflow is undefined in C++, unsigned arithmetic wraps modulo 2^32,
@@ -296,10 +292,9 @@ static double printable(float x)
 }
 
 // Sends what standard output holds, and reports a write that failed here or
-// earlier, inside printf: a C library writes there when its buffer is full,
-// wine's msvcrt at every newline, and the stream's error indicator keeps
-// the failure for a flush that has nothing left to write.  failed is the
-// run's own record of a reported failure, so that a run reports it once.
+// earlier inside printf (where a C library writes when its buffer is full,
+// wine's msvcrt at every newline), which the stream's error indicator keeps.
+// failed records a reported failure, so that a run reports it once.
 static void flush_output(bool &failed)
 {
 	if ((std::fflush(stdout) != 0 || std::ferror(stdout) != 0) && !failed) {
@@ -309,8 +304,7 @@ static void flush_output(bool &failed)
 }
 
 // Closes standard output, and reports a write that failed in the closing or,
-// as above, inside printf.  Closing also catches a write error that the
-// system reports only when the file is closed.
+// as above, inside printf: some systems report a write error only at close.
 static void close_output(bool &failed)
 {
 	const bool failed_before = std::ferror(stdout) != 0;
@@ -343,9 +337,9 @@ int main()
 	if (read_int(in, a))
 		read_int(in, b);
 	// What follows the numbers is left for the next reader, as in
-	// (arith; cat) <file: given back now, since a run that a signal ends
-	// while it writes would never give it back later.
-	if (const char *why = give_back_rest(in); why != nullptr && !in.failed) {
+	// (arith; cat) <file, before the results: a signal may end the run
+	// while it writes them.
+	if (const char *why = leave_rest(in); why != nullptr && !in.failed) {
 		complain(read_failed, why);
 		in.failed = true;
 	}

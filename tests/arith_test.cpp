@@ -1,6 +1,4 @@
-// The suite's cases, in tables: each row starts the real program through
-// the harness and compares all that it writes, its exit status and, for a
-// file on standard input, where that file is left.
+// The suite's cases, in tables of named rows.
 
 #include "harness.hpp"
 #include "model.hpp"
@@ -99,10 +97,9 @@ INSTANTIATE_TEST_SUITE_P(Arith, Report, testing::ValuesIn(report_cases), row_nam
 
 // How the input is read: each row gives the input, the operands it must
 // come out as, whose report is the model's, and where a file that holds it
-// is left for the next reader, just after the last character used.  Each
-// row is fed through a pipe, which cannot take back what was read ahead,
-// and from a file.  The rows are the model's reader's test too, since the
-// fuzzing campaign relies on it.
+// is left, just after the last character used.  Each row is fed through a
+// pipe and from a file.  The rows test the model's reader too, which the
+// fuzzing campaign relies on.
 struct InputCase {
 	const char *name;
 	std::string input;
@@ -157,7 +154,7 @@ const InputCase input_cases[] = {
 	{"sign_at_end", "7 +", 7, 0, 3},
 	{"nul_byte", std::string("\0 7 2", 5), 0, 0, 0},
 	// Each character class at its edges: white space is \t to \r and the
-	// blank, digits 0 to 9, and the signs + and - alone, with , between them.
+	// blank, digits 0 to 9, and the signs + and - alone (',' lies between).
 	{"backspace_is_not_blank", "\b7 2", 0, 0, 0},
 	{"shift_out_is_not_blank", "\x0e 7 2", 0, 0, 0},
 	{"unit_separator_is_not_blank", "\x1f 7 2", 0, 0, 0},
@@ -189,8 +186,8 @@ const InputCase input_cases[] = {
 	{"hundred_thousand_digits_negative", "-" + std::string(100000, '8') + "\n-3", int_min, -3, 100004},
 	{"hundred_thousand_leading_zeros", std::string(100000, '0') + "7 2", 7, 2, 100003},
 	{"saturates_past_64_bits", "18446744073709551617 2", int_max, 2, 22},
-	// The rest given back from inside a buffer read far into the file, and
-	// from past 2 GiB, where an off_t of 32 bits cannot say where it stands.
+	// The rest left from inside a buffer read far into the file, and from
+	// past 2 GiB, where an off_t of 32 bits cannot say where it stands.
 	{"rest_after_hundred_thousand_digits", std::string(100000, '9') + " 2\nrest", int_max, 2, 100002},
 	{"past_2_gib", "7 2\nrest", 7, 2, 3, off_t{3} << 30},
 };
@@ -228,75 +225,121 @@ TEST_P(IoFailure, IsReportedWhereItHappens)
 }
 
 const IoCase io_cases[] = {
-	{"output_to_full_device", Stream::pipe, Stream::full_device, {"", write_error(ENOSPC), 1}},
-	{"output_closed", Stream::pipe, Stream::closed, {"", write_error(EBADF), 1}},
-	{"output_read_only", Stream::pipe, Stream::directory, {"", write_error(EBADF), 1}},
+	{"output_to_full_device",
+         Stream::pipe,
+         Stream::full_device,
+         {.err = write_error(ENOSPC), .status = 1}},
+	{"output_closed", Stream::pipe, Stream::closed, {.err = write_error(EBADF), .status = 1}},
+	{"output_read_only", Stream::pipe, Stream::directory, {.err = write_error(EBADF), .status = 1}},
 	// The program does not wait for input that has not come yet.
 	{"input_nonblocking_empty",
          Stream::empty_nonblocking_pipe,
          Stream::pipe,
-         {report(0, 0), read_error(EAGAIN), 1}},
+         {.out = report(0, 0), .err = read_error(EAGAIN), .status = 1}},
 	{"input_is_directory",
          Stream::directory,
          Stream::pipe,
-         {report(0, 0), read_error(EISDIR), 1},
-         {{report(0, 0), read_error(EINVAL), 1}}},
+         {.out = report(0, 0), .err = read_error(EISDIR), .status = 1},
+         {{.out = report(0, 0), .err = read_error(EINVAL), .status = 1}}},
 	{"input_closed",
          Stream::closed,
          Stream::pipe,
-         {report(0, 0), read_error(EBADF), 1},
-         {{report(0, 0), read_error(EINVAL), 1}}},
+         {.out = report(0, 0), .err = read_error(EBADF), .status = 1},
+         {{.out = report(0, 0), .err = read_error(EINVAL), .status = 1}}},
 	{"both",
          Stream::directory,
          Stream::full_device,
-         {"", write_error(ENOSPC) + read_error(EISDIR), 1},
-         {{"", write_error(ENOSPC) + read_error(EINVAL), 1}}},
+         {.err = write_error(ENOSPC) + read_error(EISDIR), .status = 1},
+         {{.err = write_error(ENOSPC) + read_error(EINVAL), .status = 1}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Arith, IoFailure, testing::ValuesIn(io_cases), row_name<IoCase>);
 
 // One seek of a file on standard input fails, or answers without moving:
-// what the program says of the rest after the numbers is what the next
-// reader of the file gets.  The input is 40 blanks, "7 2", a newline and
-// "rest": 48 bytes, all read at once.  Given back, the offset is 43, just
-// after the "2"; lost, it is 48, and the program says so, but where the
-// first seek says ESPIPE: that file has no offset, as a pipe has none.
+// the program reports a lost rest where the next reader of the file does
+// not start just after the numbers.  The input is 40 blanks, "7 2", a
+// newline and "rest", all read at once: left for the next reader, the
+// offset is 43, just after the "2"; lost, it is 48.  A first seek that
+// fails with ESPIPE means a file with no offset, as a pipe has none.
 struct SeekCase {
 	const char *name;
-	Seeks seeks;
+	Fault fault;
 	Outcome expected;
+	std::string input = std::string(40, ' ') + "7 2\nrest";
 };
 
 class OneSeek : public testing::TestWithParam<SeekCase> {};
 
-TEST_P(OneSeek, LeavesTheNextReaderWhatTheProgramSays)
+TEST_P(OneSeek, LeavesTheNextReaderWhatTheProgramReports)
 {
 	const SeekCase &c = GetParam();
-	SKIP_WITHOUT({Stream::file}, c.seeks);
-	EXPECT_EQ(c.expected,
-	          run_arith(std::string(40, ' ') + "7 2\nrest", {.in = Stream::file, .seeks = c.seeks}));
+	SKIP_WITHOUT({Stream::file}, c.fault);
+	EXPECT_EQ(c.expected, run_arith(c.input, {.in = Stream::file, .fault = c.fault}));
 }
 
 const SeekCase seek_cases[] = {
-	{"first_fails_with_espipe", {1, ESPIPE}, {report(7, 2), "", 0, 48}},
-	{"second_fails_with_espipe", {2, ESPIPE}, {report(7, 2), read_error(ESPIPE), 1, 48}},
-	{"third_fails_with_espipe", {3, ESPIPE}, {report(7, 2), "", 0, 43}},
-	{"fourth_fails_with_espipe", {4, ESPIPE}, {report(7, 2), "", 0, 43}},
-	{"first_fails_with_eio", {1, EIO}, {report(7, 2), read_error(EIO), 1, 48}},
-	{"second_fails_with_eio", {2, EIO}, {report(7, 2), read_error(EIO), 1, 48}},
-	{"third_fails_with_eio", {3, EIO}, {report(7, 2), "", 0, 43}},
-	{"fourth_fails_with_eio", {4, EIO}, {report(7, 2), "", 0, 43}},
+	{"first_fails_with_espipe", {Fault::seek, 1, ESPIPE}, {.out = report(7, 2), .offset = 48}},
+	{"second_fails_with_espipe",
+         {Fault::seek, 2, ESPIPE},
+         {.out = report(7, 2), .err = read_error(ESPIPE), .status = 1, .offset = 48}},
+	{"third_fails_with_espipe", {Fault::seek, 3, ESPIPE}, {.out = report(7, 2), .offset = 43}},
+	{"fourth_fails_with_espipe", {Fault::seek, 4, ESPIPE}, {.out = report(7, 2), .offset = 43}},
+	{"first_fails_with_eio",
+         {Fault::seek, 1, EIO},
+         {.out = report(7, 2), .err = read_error(EIO), .status = 1, .offset = 48}},
+	{"second_fails_with_eio",
+         {Fault::seek, 2, EIO},
+         {.out = report(7, 2), .err = read_error(EIO), .status = 1, .offset = 48}},
+	{"third_fails_with_eio", {Fault::seek, 3, EIO}, {.out = report(7, 2), .offset = 43}},
+	{"fourth_fails_with_eio", {Fault::seek, 4, EIO}, {.out = report(7, 2), .offset = 43}},
+	// Where the numbers end the input, nothing is left to lose.
+	{"first_fails_with_eio_at_the_end", {Fault::seek, 1, EIO}, {.out = report(7, 2), .offset = 3}, "7 2"},
 	// Where a seek fails and the system gives no reason, the program does.
 	{"answers_without_moving",
-         {.stuck = true},
-         {report(7, 2), "arith: chyba pri cteni vstupu: zbytek vstupu nelze vratit\n", 1, 48}},
+         {.call = Fault::stuck_seeks},
+         {.out = report(7, 2),
+          .err = "arith: chyba pri cteni vstupu: zbytek vstupu nelze vratit\n",
+          .status = 1,
+          .offset = 48}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Arith, OneSeek, testing::ValuesIn(seek_cases), row_name<SeekCase>);
 
-// Devices on standard input, which are no error: what a character device
-// gave is gone once read, and a block device has an offset, which is given
-// back as a file's.
+// A read that a signal interrupts fails with EINTR, and is made again: the
+// first read, and the second where the numbers lie past the first read's
+// 4096 bytes.
+struct InterruptedCase {
+	const char *name;
+	Stream in;
+	unsigned read;
+	std::string input;
+	off_t offset = -1; // just after the "2", in a file
+};
+
+class InterruptedRead : public testing::TestWithParam<InterruptedCase> {};
+
+TEST_P(InterruptedRead, IsMadeAgain)
+{
+	const InterruptedCase &c = GetParam();
+	const Fault fault{Fault::read, c.read, EINTR};
+	SKIP_WITHOUT({c.in}, fault);
+	EXPECT_EQ(success(report(7, 2), c.offset), run_arith(c.input, {.in = c.in, .fault = fault}));
+}
+
+const std::string past_first_read = std::string(5000, ' ') + "7 2\nrest";
+
+const InterruptedCase interrupted_cases[] = {
+	{"first_from_a_file", Stream::file, 1, "7 2\nrest", 3},
+	{"first_from_a_pipe", Stream::pipe, 1, "7 2\nrest"},
+	{"second_from_a_file", Stream::file, 2, past_first_read, 5003},
+	{"second_from_a_pipe", Stream::pipe, 2, past_first_read},
+};
+
+INSTANTIATE_TEST_SUITE_P(Arith, InterruptedRead, testing::ValuesIn(interrupted_cases),
+                         row_name<InterruptedCase>);
+
+// Devices on standard input, which are no error: arith sets no offset of a
+// character device, and sets a block device's as a file's.
 struct DeviceInputCase {
 	const char *name;
 	Stream in;
@@ -314,8 +357,8 @@ TEST_P(DeviceInput, IsNoError)
 
 // /dev/zero's NUL bytes begin no number.
 const DeviceInputCase device_input_cases[] = {
-	{"character_device", Stream::character_device, {report(0, 0), "", 0}},
-	{"block_device", Stream::block_device, {report(7, 2), "", 0, 3}},
+	{"character_device", Stream::character_device, success(report(0, 0))},
+	{"block_device", Stream::block_device, success(report(7, 2), 3)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Arith, DeviceInput, testing::ValuesIn(device_input_cases),
@@ -360,10 +403,9 @@ const DeviceCase device_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Arith, Device, testing::ValuesIn(device_cases), row_name<DeviceCase>);
 
-// The rest is given back before the results are written, so that a run
-// that a signal ends while it writes leaves it too: from the first buffer
-// read, and from one read far into the input, of a file and of a block
-// device.
+// The rest is left before the results are written, so that a run that a
+// signal ends while it writes leaves it too: from the first buffer read,
+// and from one read far into the input, of a file and of a block device.
 struct GiveBackCase {
 	const char *name;
 	Stream in;
@@ -377,7 +419,7 @@ TEST_P(GivesTheRestBack, BeforeWriting)
 	SKIP_WITHOUT({c.in, Stream::short_file});
 	for (const auto &[input, offset] :
 	     {std::pair<std::string, off_t>{"7 2 rest", 3}, {std::string(100000, '9') + " 2 rest", 100002}}) {
-		EXPECT_EQ(Outcome({prompt, "", 128 + SIGXFSZ, offset}),
+		EXPECT_EQ(Outcome({.out = prompt, .status = 128 + SIGXFSZ, .offset = offset}),
 		          run_arith(input, {.in = c.in, .out = Stream::short_file}))
 			<< "input \"" << input.substr(0, 20) << "\" (" << input.size() << " bytes)";
 	}
@@ -414,12 +456,15 @@ TEST_P(HangUp, AfterThePrompt)
 // Windows has no SIGPIPE: the write fails, and wine gives its reason as an
 // invalid argument.
 const HangUpCase hang_up_cases[] = {
-	{"pipe_ends_by_sigpipe", {}, {prompt, "", 128 + SIGPIPE}, {{prompt, write_error(EINVAL), 1}}},
+	{"pipe_ends_by_sigpipe",
+         {},
+         {.out = prompt, .status = 128 + SIGPIPE},
+         {{.out = prompt, .err = write_error(EINVAL), .status = 1}}},
 	{"pipe_with_sigpipe_ignored",
          {.sigpipe_ignored = true},
-         {prompt, write_error(EPIPE), 1},
-         {{prompt, write_error(EINVAL), 1}}},
-	{"terminal", {.out = Stream::terminal}, {prompt, write_error(EIO), 1}},
+         {.out = prompt, .err = write_error(EPIPE), .status = 1},
+         {{.out = prompt, .err = write_error(EINVAL), .status = 1}}},
+	{"terminal", {.out = Stream::terminal}, {.out = prompt, .err = write_error(EIO), .status = 1}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Arith, HangUp, testing::ValuesIn(hang_up_cases), row_name<HangUpCase>);
@@ -445,7 +490,9 @@ TEST(Arith, RemembersAnEarlierWriteFailure)
 	std::string filling;
 	for (pollfd p{child.out, POLLIN, 0}; poll(&p, 1, 0) == 1 && drain(child.out, filling);) {
 	}
-	EXPECT_EQ(Outcome({report(7, 2).substr(prompt.size()), write_error(EAGAIN), 1}), finish(child));
+	EXPECT_EQ(
+		Outcome({.out = report(7, 2).substr(prompt.size()), .err = write_error(EAGAIN), .status = 1}),
+		finish(child));
 }
 
 // A read that fails after the first number has come ends the reading: what
@@ -471,7 +518,9 @@ TEST(Arith, StopsReadingAtAReadError)
 	send_datagram(sender, " 5\n", address_of(child.source));
 	close(sender);
 
-	EXPECT_EQ(Outcome({report(7, 0), read_error(windows_program() ? EINVAL : ECONNREFUSED), 1}),
+	EXPECT_EQ(Outcome({.out = report(7, 0),
+	                   .err = read_error(windows_program() ? EINVAL : ECONNREFUSED),
+	                   .status = 1}),
 	          finish(child));
 }
 

@@ -1,5 +1,3 @@
-// The suite's machinery: see harness.hpp.
-
 #include "harness.hpp"
 
 #include "model.hpp"
@@ -33,14 +31,20 @@ extern char **environ; // NOLINT(readability-redundant-declaration): POSIX decla
 
 namespace harness {
 
-// seeks_fail's words for the seeks, or none where they work.
-std::vector<std::string> seeks_fail_words(const Seeks &s)
+// input_fails's words for the fault, or none where there is none.
+std::vector<std::string> input_fails_words(const Fault &f)
 {
-	if (s.stuck)
-		return {SEEKS_FAIL_PATH, "stuck"};
-	if (s.failing == 0)
+	switch (f.call) {
+	case Fault::none:
 		return {};
-	return {SEEKS_FAIL_PATH, std::to_string(s.failing), s.error == EIO ? "EIO" : "ESPIPE"};
+	case Fault::stuck_seeks:
+		return {INPUT_FAILS_PATH, "stuck"};
+	case Fault::read:
+		return {INPUT_FAILS_PATH, "read", std::to_string(f.nth), "EINTR"};
+	case Fault::seek:
+		break;
+	}
+	return {INPUT_FAILS_PATH, "seek", std::to_string(f.nth), f.error == EIO ? "EIO" : "ESPIPE"};
 }
 
 // How long a run may take, for the slowest machines and emulators, before
@@ -263,9 +267,6 @@ void send_datagram(int from, std::string_view text, const sockaddr_in &to)
 	           "sendto");
 }
 
-// A socket on the loopback interface holding content as one datagram, once
-// it is there.  IP_RECVERR makes it report an ICMP error to its next read,
-// which is how the test makes a read fail after some input has come.
 int datagram_socket(std::string_view content)
 {
 	const int sock = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -348,8 +349,6 @@ Ends attach(posix_spawn_file_actions_t &actions, int fd, Stream s, std::string_v
 	return ends;
 }
 
-// Milliseconds left until the child's deadline, for poll.  Past it, the
-// program is killed and the row fails.
 int time_left(const Child &child)
 {
 	const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -404,8 +403,6 @@ std::string missing_under_wine(Stream s)
 	}
 }
 
-// Why this process cannot read the device, or nothing if it can: a device
-// that only root may open, or read, is skipped with the reason.
 std::string unreadable(const char *path)
 {
 	const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -448,11 +445,11 @@ std::string missing_here(Stream s)
 	}
 }
 
-// Why seeks cannot be made to fail here, or nothing if they can.  Without a
-// program, seeks_fail only tries to install its filter.
-std::string seeks_cannot_fail(Seeks seeks)
+// Why the fault cannot be made here, or nothing if it can.  Without a
+// program, input_fails only loads its filter.
+std::string cannot_fail(Fault fault)
 {
-	std::vector<std::string> words = seeks_fail_words(seeks);
+	std::vector<std::string> words = input_fails_words(fault);
 	if (words.empty())
 		return "";
 	std::vector<char *> argv;
@@ -462,12 +459,12 @@ std::string seeks_cannot_fail(Seeks seeks)
 	argv.push_back(nullptr);
 	Child probe;
 	probe.deadline = std::chrono::steady_clock::now() + time_limit;
-	errno = posix_spawn(&probe.pid, SEEKS_FAIL_PATH, nullptr, nullptr, argv.data(), environ);
-	check_call(errno == 0, SEEKS_FAIL_PATH);
+	errno = posix_spawn(&probe.pid, INPUT_FAILS_PATH, nullptr, nullptr, argv.data(), environ);
+	check_call(errno == 0, INPUT_FAILS_PATH);
 	const int status = wait_for(probe);
 	check(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 77),
-	      std::string(SEEKS_FAIL_PATH) + " failed with status " + std::to_string(status));
-	return WEXITSTATUS(status) == 0 ? "" : "seeks cannot be made to fail here (seeks_fail's status 77)";
+	      std::string(INPUT_FAILS_PATH) + " failed with status " + std::to_string(status));
+	return WEXITSTATUS(status) == 0 ? "" : "calls cannot be made to fail here (input_fails's status 77)";
 }
 
 // Set while the running test skips because the program's system cannot
@@ -475,13 +472,11 @@ std::string seeks_cannot_fail(Seeks seeks)
 // suite's own, and allowed where others are not.
 bool skip_is_the_systems = false;
 
-// Why the program's system or this machine cannot give the streams, or
-// nothing if they can.
-std::string missing(std::initializer_list<Stream> streams, Seeks seeks)
+std::string missing(std::initializer_list<Stream> streams, Fault fault)
 {
-	if (windows_program() && seeks != Seeks{}) {
+	if (windows_program() && fault != Fault{}) {
 		skip_is_the_systems = true;
-		return "a seccomp filter would make wine's own seeks fail, not only the program's";
+		return "a seccomp filter would make wine's own calls fail, not only the program's";
 	}
 	for (const Stream s : streams) {
 		if (std::string why = windows_program() ? missing_under_wine(s) : ""; !why.empty()) {
@@ -493,11 +488,9 @@ std::string missing(std::initializer_list<Stream> streams, Seeks seeks)
 		if (std::string why = missing_here(s); !why.empty())
 			return why;
 	}
-	return seeks_cannot_fail(seeks);
+	return cannot_fail(fault);
 }
 
-// Starts the program; the input goes into the pipe later, in finish, or
-// straight into the file.
 Child spawn_arith(std::string_view input, const Setup &setup)
 {
 	// The test writes into pipes that arith may have stopped reading; that
@@ -526,8 +519,8 @@ Child spawn_arith(std::string_view input, const Setup &setup)
 	posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
 	std::vector<std::string> words{arith_path()};
-	const std::vector<std::string> seeks_fail = seeks_fail_words(setup.seeks);
-	words.insert(words.begin(), seeks_fail.begin(), seeks_fail.end());
+	const std::vector<std::string> input_fails = input_fails_words(setup.fault);
+	words.insert(words.begin(), input_fails.begin(), input_fails.end());
 	words.insert(words.end(), setup.args.begin(), setup.args.end());
 	std::vector<char *> argv;
 	argv.reserve(words.size() + 1);
@@ -588,8 +581,6 @@ bool feed(Child &child)
 	return (n >= 0 || errno == EAGAIN) && !child.input.empty();
 }
 
-// Appends what the program wrote; false at the end of its output.  A
-// terminal whose far side is closed reads as EIO, which is its end too.
 bool drain(int fd, std::string &to)
 {
 	std::array<char, 65536> buf{};
@@ -600,8 +591,6 @@ bool drain(int fd, std::string &to)
 	return n > 0;
 }
 
-// Waits until a whole line has come on the program's standard output or
-// error, and keeps what came in to.
 void await_line(const Child &child, int fd, std::string &to)
 {
 	while (to.find('\n') == std::string::npos) {
@@ -622,8 +611,6 @@ void drain_now(int &fd, std::string &to)
 	close_fd(fd);
 }
 
-// Feeds the input while collecting both outputs, so that neither side can
-// block the other whatever the sizes, then waits for the program to end.
 Outcome finish(Child &child)
 {
 	if (child.in >= 0 && child.input.empty())

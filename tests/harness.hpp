@@ -1,14 +1,12 @@
-// The suite's machinery: it starts the built program with the standard
-// streams that a case asks for, feeds its input, and collects what it wrote,
-// its exit status and where a file on its standard input was left.
+// The suite's machinery: it starts the program with the standard streams
+// that a case asks for, feeds its input, and collects what it wrote, its exit
+// status and where a file on its standard input was left.
 //
-// Three variables of the environment steer it:
 //   ARITH_BIN            the program under test, by default the one built
 //                        beside the suite; a relative path is taken from
 //                        where ctest starts
-//   ARITH_SYSTEM         what that program was built for, glibc, musl or
-//                        windows, whose messages and signals the suite
-//                        expects; by default that of the program built beside
+//   ARITH_SYSTEM         glibc, musl or windows: what that program was built
+//                        for, by default that of the one built beside
 //   ARITH_ALLOWED_SKIPS  where set, only the tests that it names (blank-
 //                        separated, as ctest names them) may skip, and those
 //                        that the program's system cannot have (wine)
@@ -61,20 +59,22 @@ enum class Stream : std::uint8_t {
 	block_device
 };
 
-// How the seeks of the program's standard input go: as the system makes
-// them, or as tests/seeks_fail makes them, whose header gives the modes.
-struct Seeks {
-	unsigned failing = 0;
+// A fault that tests/input_fails puts in the calls on the program's standard
+// input: the nth read or seek fails with error, or every seek that moves the
+// offset answers without moving it.
+struct Fault {
+	enum Call : std::uint8_t { none, read, seek, stuck_seeks };
+	Call call = none;
+	unsigned nth = 0;
 	int error = 0;
-	bool stuck = false;
 
-	bool operator==(const Seeks &) const = default;
+	bool operator==(const Fault &) const = default;
 };
 
 struct Setup {
 	Stream in = Stream::pipe;
 	Stream out = Stream::pipe;
-	Seeks seeks{};
+	Fault fault{};
 	bool sigpipe_ignored = false;     // as a parent may hand it down
 	off_t file_start = 0;             // where a file's content begins, after a hole
 	const char *device = "/dev/zero"; // the character device
@@ -82,9 +82,9 @@ struct Setup {
 };
 
 struct Outcome {
-	std::string out;
-	std::string err;
-	int status = -1;   // the exit status, or 128 + the signal that ended it
+	std::string out{};
+	std::string err{};
+	int status = 0;    // the exit status, or 128 + the signal that ended it
 	off_t offset = -1; // where a file as standard input stands afterwards
 
 	bool operator==(const Outcome &) const = default;
@@ -113,8 +113,8 @@ struct Child {
 // straight into the file.
 Child spawn_arith(std::string_view input, const Setup &setup = {});
 
-// Feeds the input while collecting both outputs, then waits for the
-// program to end.
+// Feeds the input while collecting both outputs, so that neither side can
+// block the other, then waits for the program to end.
 Outcome finish(Child &child);
 
 // A whole run, made again where wine itself broke it.
@@ -123,7 +123,8 @@ Outcome run_arith(std::string_view input, const Setup &setup = {});
 // Waits until a whole line has come on fd, and keeps what came in to.
 void await_line(const Child &child, int fd, std::string &to);
 
-// Appends what the program wrote to to; false at the end of its output.
+// Appends what the program wrote to to; false at the end of its output (a
+// terminal whose far side is closed reads as EIO, which is its end too).
 bool drain(int fd, std::string &to);
 
 void close_fd(int &fd);
@@ -132,8 +133,9 @@ void close_fd(int &fd);
 // killed and the test fails.
 int time_left(const Child &child);
 
-// A datagram socket on loopback holding content, once it is there; the
-// test's end is ours.
+// A datagram socket on loopback holding content as one datagram, once it is
+// there.  It reports an ICMP error to its next read (IP_RECVERR), which is
+// how a test makes a read fail after some input has come.
 int datagram_socket(std::string_view content);
 sockaddr_in address_of(int sock);
 void send_datagram(int from, std::string_view text, const sockaddr_in &to);
@@ -151,12 +153,13 @@ Outcome on_this_platform(const Outcome &posix, const std::optional<Outcome> &win
 // The reason for an error in the words of the program's C library.
 std::string reason(int error);
 
-// Why this process cannot read the device, or nothing if it can.
+// Why this process cannot read the device (one that only root may open or
+// read), or nothing if it can.
 std::string unreadable(const char *path);
 
-// Why the program's system or this machine cannot give the setup's streams
-// and seeks, or nothing if they can.
-std::string missing(std::initializer_list<Stream> streams, Seeks seeks = {});
+// Why the program's system or this machine cannot give the streams and the
+// fault, or nothing if they can.
+std::string missing(std::initializer_list<Stream> streams, Fault fault = {});
 
 // Each row of a table becomes a test named after the row.
 template <typename Row>

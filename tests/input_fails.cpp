@@ -1,22 +1,16 @@
-// seeks_fail: runs a program in which one seek of standard input fails, or
-// every seek that moves the offset answers without moving it, so that the
-// tests can show what arith says of the rest of a file and what the next
-// reader gets.  A seccomp filter hands every seek of standard input to this
-// process, which stays beside the program (seccomp's user notification):
-// a statically linked program cannot escape it, and exec keeps it.
+// input_fails: runs a program in which one read or seek of standard input
+// fails, or whose seeks that move the offset answer without moving it.  A
+// seccomp filter hands those calls to this process, which answers them
+// (seccomp's user notification): exec keeps the filter, and a statically
+// linked program cannot escape it.
 //
-//   N ERROR   the Nth seek fails with ERROR, EIO or ESPIPE; the others are
-//             made as asked
-//   stuck     every seek that moves the offset answers where the offset is,
-//             without moving it; the others are made as asked
+// usage: input_fails read N EINTR [PROGRAM [ARG...]]
+//        input_fails seek N EIO|ESPIPE [PROGRAM [ARG...]]
+//        input_fails stuck [PROGRAM [ARG...]]
 //
-// It ends as the program ends.  Without a program, it only tries to
-// install the filter: status 0 where it can, and 77 where this machine
-// cannot (no seccomp filters, or no user notification).  A filter that
-// libseccomp or the kernel refuses otherwise is a fault here: status 1.
-//
-// usage: seeks_fail N EIO|ESPIPE [PROGRAM [ARG...]]
-//        seeks_fail stuck [PROGRAM [ARG...]]
+// It ends as the program ends.  Without a program it only loads the
+// filter: status 0, or 77 where this machine has no seccomp filters or
+// user notification.
 
 #include <linux/seccomp.h>
 #include <poll.h>
@@ -42,10 +36,11 @@ namespace {
 
 constexpr int cannot = 77;
 
-// What happens to the seeks: the failing-th fails with error, or, where
-// failing is 0, every seek that moves the offset is stuck.
+// Which call fails: the nth read or seek, with error; or, for stuck, every
+// seek that moves the offset answers where it is.
 struct Plan {
-	unsigned failing = 0;
+	enum Call : std::uint8_t { read, seek, stuck } call = stuck;
+	unsigned nth = 0;
 	int error = 0;
 };
 
@@ -56,14 +51,18 @@ std::optional<Plan> plan_of(int argc, char *argv[], int &program)
 		program = 2;
 		return Plan{};
 	}
+	const std::string_view nth = argc > 2 ? argv[2] : "";
+	const std::string_view error = argc > 3 ? argv[3] : "";
 	unsigned n = 0;
-	const auto [end, ec] = std::from_chars(mode.data(), mode.data() + mode.size(), n);
-	const std::string_view error = argc > 2 ? argv[2] : "";
-	if (ec != std::errc() || end != mode.data() + mode.size() || n == 0 ||
-	    (error != "EIO" && error != "ESPIPE"))
+	const auto [end, ec] = std::from_chars(nth.data(), nth.data() + nth.size(), n);
+	if (ec != std::errc() || end != nth.data() + nth.size() || n == 0)
 		return std::nullopt;
-	program = 3;
-	return Plan{n, error == "EIO" ? EIO : ESPIPE};
+	program = 4;
+	if (mode == "read" && error == "EINTR")
+		return Plan{Plan::read, n, EINTR};
+	if (mode == "seek" && (error == "EIO" || error == "ESPIPE"))
+		return Plan{Plan::seek, n, error == "EIO" ? EIO : ESPIPE};
+	return std::nullopt;
 }
 
 struct Release {
@@ -86,36 +85,39 @@ Filter allowing()
 	return nullptr;
 }
 
-// The filter that hands every seek of standard input here, loaded into this
-// process, or why it is not: no seccomp filters or notifications here
-// (cannot), or a fault of this program (1).  Only standard input's seeks
-// are handed over: an emulator that runs the program, as qemu-user, seeks
-// in its own files too.  A machine without one of the two system calls
-// (lseek, and _llseek of 32-bit x86) gets no rule for it.
-int load_filter(Filter &filter)
+// Loads the filter that hands the plan's calls of standard input here, and
+// returns 0, or cannot where this machine has no seccomp filters or
+// notifications, or 1 for a fault of this program.  Only standard input's
+// calls are handed over: an emulator that runs the program, as qemu-user,
+// uses files of its own.  A machine without a call (_llseek, of 32-bit x86
+// only) gets no rule for it.
+int load_filter(const Plan &plan, Filter &filter)
 {
-	// Whether the machine has seccomp filters is learnt from one that
-	// allows everything, so that a fault in the real one is not taken for
-	// a machine without them.
+	// A filter that allows everything tells whether the machine has
+	// filters at all, so that a fault in the real one is not taken for a
+	// machine without them.
 	const Filter probe = allowing();
 	if (!probe) {
-		std::fprintf(stderr, "seeks_fail: libseccomp cannot make a filter\n");
+		std::fprintf(stderr, "input_fails: libseccomp cannot make a filter\n");
 		return 1;
 	}
 	if (const int rc = seccomp_load(probe.get()); rc != 0) {
-		std::fprintf(stderr, "seeks_fail: no seccomp filter here: %s\n", std::strerror(-rc));
+		std::fprintf(stderr, "input_fails: no seccomp filter here: %s\n", std::strerror(-rc));
 		return cannot;
 	}
 	filter = allowing();
 	const scmp_arg_cmp stdin_only{0, SCMP_CMP_EQ, STDIN_FILENO, 0};
-	if (!filter ||
-	    seccomp_rule_add_array(filter.get(), SCMP_ACT_NOTIFY, SCMP_SYS(lseek), 1, &stdin_only) != 0 ||
-	    seccomp_rule_add_array(filter.get(), SCMP_ACT_NOTIFY, SCMP_SYS(_llseek), 1, &stdin_only) != 0) {
-		std::fprintf(stderr, "seeks_fail: libseccomp refused a rule of the filter\n");
+	const auto notify = [&](int call) {
+		return seccomp_rule_add_array(filter.get(), SCMP_ACT_NOTIFY, call, 1, &stdin_only) == 0;
+	};
+	const bool added = plan.call == Plan::read ? notify(SCMP_SYS(read))
+	                                           : notify(SCMP_SYS(lseek)) && notify(SCMP_SYS(_llseek));
+	if (!filter || !added) {
+		std::fprintf(stderr, "input_fails: libseccomp refused a rule of the filter\n");
 		return 1;
 	}
 	if (const int rc = seccomp_load(filter.get()); rc != 0) {
-		std::fprintf(stderr, "seeks_fail: its filter was refused: %s\n", std::strerror(-rc));
+		std::fprintf(stderr, "input_fails: its filter was refused: %s\n", std::strerror(-rc));
 		return rc == -EINVAL ? cannot : 1;
 	}
 	return 0;
@@ -202,51 +204,51 @@ void answer_where(const seccomp_notif &req, seccomp_notif_resp &resp, bool llsee
 	}
 }
 
-// Answers the program's seek as the plan says, seeks being the number of
-// its seeks so far.  A program that has died since it asked gets no answer.
+// Answers the program's call as the plan says, calls being the number of its
+// calls so far.  A program that has died since it asked gets no answer.
 bool answer(int listener, const seccomp_notif &req, seccomp_notif_resp &resp, const Plan &plan,
-            unsigned seeks)
+            unsigned calls)
 {
 	const bool llseek = req.data.nr == seccomp_syscall_resolve_name_arch(req.data.arch, "_llseek");
 	resp = {};
 	resp.id = req.id;
-	if (plan.failing == 0 && moves(req, llseek))
+	if (plan.call == Plan::stuck && moves(req, llseek))
 		answer_where(req, resp, llseek);
-	else if (seeks == plan.failing)
+	else if (plan.call != Plan::stuck && calls == plan.nth)
 		resp.error = -plan.error;
 	else
 		resp.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
 	return seccomp_notify_id_valid(listener, req.id) != 0 || seccomp_notify_respond(listener, &resp) == 0;
 }
 
-// Starts the program with the filter that hands its seeks here, and answers
-// them until it ends; then ends as it ended.
+// Starts the program with the filter, and answers its calls until it ends;
+// then ends as it ended.
 int run(const Plan &plan, char *argv[])
 {
 	std::array<int, 2> sock{};
 	if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sock.data()) != 0) {
-		std::perror("seeks_fail: socketpair");
+		std::perror("input_fails: socketpair");
 		return 1;
 	}
 	const pid_t pid = fork();
 	if (pid < 0) {
-		std::perror("seeks_fail: fork");
+		std::perror("input_fails: fork");
 		return 1;
 	}
 	if (pid == 0) {
 		// The program goes with this process, should the test kill it.
 		prctl(PR_SET_PDEATHSIG, SIGKILL);
 		Filter filter;
-		if (const int rc = load_filter(filter); rc != 0)
+		if (const int rc = load_filter(plan, filter); rc != 0)
 			_exit(rc);
 		const int listener = seccomp_notify_fd(filter.get());
 		if (listener < 0 || !send_fd(sock[1], listener)) {
-			std::fprintf(stderr, "seeks_fail: cannot hand over the filter's notifications\n");
+			std::fprintf(stderr, "input_fails: cannot hand over the filter's notifications\n");
 			_exit(1);
 		}
 		close(listener);
 		execv(argv[0], argv);
-		std::fprintf(stderr, "seeks_fail: %s: %s\n", argv[0], std::strerror(errno));
+		std::fprintf(stderr, "input_fails: %s: %s\n", argv[0], std::strerror(errno));
 		_exit(127);
 	}
 	close(sock[1]);
@@ -256,17 +258,17 @@ int run(const Plan &plan, char *argv[])
 	seccomp_notif *req = nullptr;
 	seccomp_notif_resp *resp = nullptr;
 	if (listener >= 0 && seccomp_notify_alloc(&req, &resp) != 0) {
-		std::fprintf(stderr, "seeks_fail: libseccomp cannot make a notification\n");
+		std::fprintf(stderr, "input_fails: libseccomp cannot make a notification\n");
 		return 1;
 	}
 	int status = 0;
-	unsigned seeks = 0;
+	unsigned calls = 0;
 	for (;;) {
 		const pid_t ended = waitpid(pid, &status, listener >= 0 ? WNOHANG : 0);
 		if (ended == pid)
 			break;
 		if (ended < 0) {
-			std::perror("seeks_fail: waitpid");
+			std::perror("input_fails: waitpid");
 			return 1;
 		}
 		pollfd p{listener, POLLIN, 0};
@@ -275,8 +277,8 @@ int run(const Plan &plan, char *argv[])
 		// The kernel takes only a request that is all zeros.
 		std::memset(req, 0, sizeof *req);
 		if (seccomp_notify_receive(listener, req) == 0 &&
-		    !answer(listener, *req, *resp, plan, ++seeks)) {
-			std::perror("seeks_fail: answering a seek");
+		    !answer(listener, *req, *resp, plan, ++calls)) {
+			std::perror("input_fails: answering a call");
 			return 1;
 		}
 	}
@@ -295,12 +297,13 @@ int main(int argc, char *argv[])
 	int program = 0;
 	const std::optional<Plan> plan = plan_of(argc, argv, program);
 	if (!plan) {
-		std::fprintf(stderr, "usage: seeks_fail N EIO|ESPIPE [PROGRAM [ARG...]]\n"
-		                     "       seeks_fail stuck [PROGRAM [ARG...]]\n");
+		std::fprintf(stderr, "usage: input_fails read N EINTR [PROGRAM [ARG...]]\n"
+		                     "       input_fails seek N EIO|ESPIPE [PROGRAM [ARG...]]\n"
+		                     "       input_fails stuck [PROGRAM [ARG...]]\n");
 		return 2;
 	}
 	if (argc > program)
 		return run(*plan, argv + program);
 	Filter filter;
-	return load_filter(filter);
+	return load_filter(*plan, filter);
 }
