@@ -41,12 +41,17 @@ else()
 	set(limit 10)
 endif()
 
-# The first line of a standard error, in words.
+# The first line of a standard error, where it is text: a shell that is
+# handed a program of another machine quotes the program's first bytes.
 function(first_line out err)
-	if(err MATCHES "^([^\n]+)")
-		set(${out} "standard error: ${CMAKE_MATCH_1}" PARENT_SCOPE)
-	else()
+	file(WRITE "${WORK}/ieee754-first" "${err}")
+	file(STRINGS "${WORK}/ieee754-first" text LIMIT_COUNT 1 ENCODING UTF-8)
+	if(NOT err MATCHES "^([^\n]+)")
 		set(${out} "nothing on standard error" PARENT_SCOPE)
+	elseif(CMAKE_MATCH_1 STREQUAL text)
+		set(${out} "standard error: ${text}" PARENT_SCOPE)
+	else()
+		set(${out} "a standard error that is not text" PARENT_SCOPE)
 	endif()
 endfunction()
 
@@ -132,10 +137,10 @@ foreach(case IN LISTS cases)
 					fail("was not checked: ${EMULATOR} runs no program built here.  The program ${arith_ended}, \
 and an empty program built the same way ${ended}")
 				endif()
-				message(STATUS "arith: cannot run ${ARITH} here: it ${arith_ended}, and an empty program "
-					"built the same way ${ended}.  Its IEEE 754 arithmetic is checked by the options' names "
-					"only.  A build for another machine is checked with CMAKE_CROSSCOMPILING_EMULATOR set to "
-					"a command that runs its programs.")
+				message(STATUS "arith: cannot run ${ARITH} here: this machine runs no program built here.  "
+					"It ${arith_ended}, and an empty program built the same way ${ended}.  Its IEEE 754 "
+					"arithmetic is checked by the options' names only.  A build for another machine is "
+					"checked with CMAKE_CROSSCOMPILING_EMULATOR set to a command that runs its programs.")
 				return()
 			endif()
 			set(ended "${arith_ended}")

@@ -16,8 +16,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/remove-packages.cmake)
 arith_remove_packages("${BUILD}" "${pattern}")
 
 if(NOT SOURCE_DATE_EPOCH)
-	message(FATAL_ERROR "arith: no zip made: its times come from SOURCE_DATE_EPOCH, or from "
-		"package/changelog with dpkg-parsechangelog (Debian: apt-get install dpkg-dev)")
+	message(FATAL_ERROR "arith: no zip made: its times come from SOURCE_DATE_EPOCH, which is empty; "
+		"unset, it is the time of package/changelog's top entry")
 endif()
 find_program(ARITH_INFO_ZIP zip)
 if(NOT ARITH_INFO_ZIP)
