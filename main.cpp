@@ -47,8 +47,7 @@ static void complain(const char *what, const char *reason)
 	std::fprintf(stderr, "arith: %s: %s\n", what, reason);
 }
 
-// What differs between POSIX and Windows: setting up the standard streams,
-// and reading, seeking and asking the kind of standard input.
+// What differs between POSIX and Windows.
 #ifdef _WIN32
 // C++ on MinGW-w64 gets its C99 printf, which prints "inf" and "nan" where
 // the C runtime's would print "1.#INF00".
@@ -189,9 +188,8 @@ static void put_back(Input &in, int c)
 		--in.next;
 }
 
-// The six white-space characters of the input's syntax, compared directly:
-// isspace gives the same six in the C locale, which the program never
-// leaves, but through a table lookup for every character read.
+// The six white-space characters of "%d", compared directly: isspace gives
+// the same six in the C locale, through a table lookup.
 static bool is_blank(int c)
 {
 	return c == ' ' || (c >= '\t' && c <= '\r');
@@ -202,11 +200,8 @@ static bool is_digit(int c)
 	return c >= '0' && c <= '9';
 }
 
-// Reads one decimal integer as "%d" would: white space, an optional sign, then
-// digits up to the first character that is not one, or the end of the input.
-// Unlike scanf, digits beyond the 32-bit range are defined: the value
-// saturates and the rest of the digits is still consumed.  Returns false,
-// leaving n alone, when no integer is there.
+// Reads one decimal integer as "%d" would.  Unlike scanf, digits beyond the
+// 32-bit range are defined: the value saturates, and all the digits are read.
 static bool read_int(Input &in, std::int32_t &n)
 {
 	int c = next_char(in);
@@ -233,11 +228,10 @@ static bool read_int(Input &in, std::int32_t &n)
 	return true;
 }
 
-// Where text read remains after the numbers, sets the offset to just after
-// the last character used, with one seek.  Returns nullptr, or, where the
-// offset cannot be set there, the reason why.  A seek that answers another
-// offset than the one asked for has not set it, and errno may then hold no
-// reason.
+// Where text read remains after the numbers, sets the offset just after the
+// last character used, and returns the reason where it cannot.  A seek that
+// answers another offset than the one asked for has not set it, and errno
+// may then hold no reason.
 static const char *leave_rest(Input &in)
 {
 	if (in.next == in.end)

@@ -1,13 +1,12 @@
 /*
- * Wall time of whole runs, measured in pairs: each round starts every program
- * once, in turn, with standard input from the same file and standard output
- * to /dev/null, so that a noisy machine slows all of them alike.
+ * Wall time of whole runs, in pairs: each round starts every program once,
+ * in turn, on the same input, so that a noisy machine slows all alike.
  *
- * usage: timer ROUNDS INPUT PROGRAM... (the last one is the reference)
- * prints, for each program: its path, the median time of a run in
- * microseconds, and the median over the rounds of its time divided by the
- * reference's time in the same round.  A run that does not exit 0 stops it
- * with a message and status 1.
+ * usage: timer ROUNDS INPUT PROGRAM...   (the last one is the reference)
+ *
+ * Prints, for each program, its path, its median time in microseconds, and
+ * the median ratio of its time to the reference's in the same round.  A run
+ * that does not exit 0 stops it with status 1.
  */
 /* POSIX's own feature-test macro, which lint takes for a reserved name. */
 /* NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp) */

@@ -1,10 +1,9 @@
 # The tests of a cross build.  The suite starts the program with pipes,
-# files and terminals of this machine, so it is built for this machine: the
-# folder tests/ as a project of its own (in suite/), built with the host's
-# compiler.  It tests the cross-built program through the emulator that
-# CMAKE_CROSSCOMPILING_EMULATOR names, by way of a wrapper, run, beside the
-# program, or directly where there is none (an i386 program on amd64).
-# ctest here runs the suite as one test.
+# files and terminals of this machine, so tests/ is built as a project of
+# its own (in suite/) with this machine's compiler.  It runs the program
+# through CMAKE_CROSSCOMPILING_EMULATOR, by way of a wrapper, run, or
+# directly where there is none (i386 on amd64).  ctest here runs the suite
+# as one test.
 
 if(NOT "${CMAKE_CROSSCOMPILING_EMULATOR}" STREQUAL "")
 	set(words)
@@ -22,11 +21,10 @@ else()
 endif()
 
 include(ExternalProject)
-# Built every time, so that a change to the suite's sources reaches it;
-# when nothing changed, that build has nothing to do.  The sources are
-# there, and nothing is downloaded: without an empty download command,
-# ExternalProject looks for them by a glob of their folder, which finds
-# nothing where the folder's path holds glob characters.
+# Built every time, so that a change to the suite's sources reaches it.  An
+# empty download command, as the sources are there: ExternalProject would
+# otherwise glob their folder, which fails where its path holds glob
+# characters.
 ExternalProject_Add(suite
 	SOURCE_DIR ${PROJECT_SOURCE_DIR}/tests
 	DOWNLOAD_COMMAND ""

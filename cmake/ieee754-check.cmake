@@ -1,24 +1,18 @@
 # Runs a built arith on inputs whose quotient line IEEE 754 binary32 fixes.
 # It fails, and removes the program, unless every run asks the question,
-# ends with status 0 and prints that line.  The build runs it on every
-# program that it links (ieee754.cmake):
+# ends with status 0 and prints that line.  ieee754.cmake runs it on every
+# program that the build links:
 #
 #   cmake -DARITH=program [-DEMULATOR=command] [-DSTARTS=program] -DWORK=folder -P ieee754-check.cmake
 #
-# STARTS is an empty program linked as arith is.  Where no emulator is
-# given and STARTS cannot run either, this machine cannot run what is built
-# here (a build for another machine): the program is let through with a
-# note, its options checked by name only.  An emulator that is given must
-# run STARTS.
+# STARTS is an empty program linked as arith is.  Where neither runs and no
+# emulator is given, this machine runs no program built here: arith is let
+# through with a note.  An emulator that is given must run STARTS.
 #
-# A run that gives no answer within the limit is killed.  timeout, where it
-# is found, sends KILL at the limit, once it has shown that it runs a
-# trivial program.  coreutils' timeout kills the program's process group:
-# the program and every child that stays in the group.  BusyBox's kills the
-# program alone.  Without timeout, CMake's own limit ends the run: CMake
-# 3.25 and 4.3 kill the program and its children, CMake 3.31 leaves them
-# running.  timeout kills no child that has left the group (setsid,
-# setpgid).
+# A run that gives no answer in time is killed by timeout, with the children
+# in its process group by coreutils' timeout, alone by BusyBox's.  Without
+# timeout, CMake's own limit ends the run; CMake 3.31 leaves the program
+# running then.
 
 # Each input with its quotient line: NaN, both infinities, a negative zero,
 # rounding to six decimals, a single-precision quotient and an operand
@@ -28,9 +22,9 @@ set(cases
 	"1 3|1 / 3 = 0.333333" "100000 3|100000 / 3 = 33333.332031"
 	"16777217 1|16777217 / 1 = 16777216.000000")
 
-# A native run takes milliseconds.  Under an emulator the first one may
-# also make the emulator's own state, as wine makes its prefix.  (An
-# emulator's name is a string, not a truth value: "false" is one.)
+# Under an emulator the first run may also make the emulator's own state,
+# as wine makes its prefix.  An emulator's name is a string, not a truth
+# value: "false" is one.
 set(emulated OFF)
 if(NOT "${EMULATOR}" STREQUAL "")
 	set(emulated ON)
@@ -80,11 +74,9 @@ else()
 endif()
 
 # Runs the program (ARITH or STARTS) on the input, and sets out, status and
-# ended (how it ended, in words, with the first line of its standard error)
-# in the caller.  Files, not pipes, take the output: an emulator may leave
-# processes of its own behind that hold them open, as wine leaves its
-# services.  wine now and then fails to start a program, or its loader
-# fails an assertion at exit: such a run is made once more.
+# ended (how it ended, in words) in the caller.  Files, not pipes, take the
+# output: an emulator may leave processes behind that hold them open, as
+# wine leaves its services.  A run that the emulator broke is made again.
 function(run program input)
 	file(WRITE "${WORK}/ieee754-input" "${input}\n")
 	foreach(try 1 2)

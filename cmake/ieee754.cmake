@@ -1,12 +1,10 @@
-# arith prints what IEEE 754 arithmetic gives, and the options that let a
-# compiler assume away NaNs, infinities, signed zeros or exact rounding
-# (-ffast-math and its parts, listed in unsafe-math-options.txt) change
-# that.  main.cpp refuses them where the compiler says so with a macro, but
-# clang++ defines none for most of them.  So arith_require_ieee754(target)
-# refuses a configuration that names one, and runs the program once linked
-# on inputs whose results those options change (ieee754-check.cmake): a
-# build that prints anything else is removed and fails, whatever brought the
-# option in (a compiler wrapper, its configuration file, a launcher).
+# arith_require_ieee754(target): arith prints what IEEE 754 arithmetic
+# gives, which -ffast-math and its parts (unsafe-math-options.txt) change.
+# main.cpp refuses them where the compiler defines a macro for them, which
+# clang++ mostly does not.  So a configuration that names one is refused, and
+# the program, once linked, is run on inputs whose results they change
+# (ieee754-check.cmake), whatever brought the option in: a compiler wrapper,
+# its configuration file, a launcher.
 
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/unsafe-math-options.txt ARITH_UNSAFE_MATH_OPTIONS REGEX "^-")
 
@@ -83,10 +81,8 @@ function(arith_require_ieee754 target)
 	endif()
 
 	# Whether this machine, or the emulator, can start the programs built
-	# here at all, whatever CMake was told of the build, is learnt from an
-	# empty program built as the target is: the same compiler and flags,
-	# and the target's options, definitions and libraries (a sanitizer's
-	# runtime among them), which are all set by now.
+	# here at all is learnt from an empty program built as the target is,
+	# with its options, definitions and libraries (a sanitizer's runtime).
 	set(starts ${target}-starts)
 	file(CONFIGURE OUTPUT ${starts}.cpp CONTENT "int main()\n{\n}\n")
 	add_executable(${starts} EXCLUDE_FROM_ALL ${CMAKE_CURRENT_BINARY_DIR}/${starts}.cpp)

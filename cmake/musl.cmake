@@ -1,8 +1,6 @@
-# A toolchain file that builds arith against musl with Debian's musl-tools,
-# for CI: musl-gcc is gcc with musl's C library in place of glibc's.  It has
-# no C++ library, which arith does not need, and no C++ headers, so it takes
-# those of the system's g++, which ask glibc's __GLIBC_PREREQ.  (On a system
-# of musl's own, its g++ needs none of this.)
+# A toolchain file that builds arith against musl with Debian's musl-tools:
+# musl-gcc is gcc with musl's C library.  It has no C++ headers, so it takes
+# the system g++'s, which ask glibc's __GLIBC_PREREQ.
 set(CMAKE_CXX_COMPILER musl-gcc)
 execute_process(COMMAND g++ -dumpversion OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE
 	COMMAND_ERROR_IS_FATAL ANY)

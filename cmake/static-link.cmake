@@ -1,30 +1,13 @@
 # arith_link_statically(target): links the program statically where the
 # toolchain can, so that a run needs no dynamic loader, and dynamically
-# where it cannot (macOS, among others, has no static C library).
+# where it cannot (macOS has no static C library).
 #
-# Static or static-pie: from GCC 13 on, libgcc keeps the frames that a
-# program registers in a b-tree, keyed by the range of addresses that each
-# object covers.  To learn that range, __register_frame_info reads every
-# frame description of the object as it registers it (in
-# classify_object_over_fdes), where earlier versions waited for the first
-# exception.  A static program that is not position-independent registers
-# its frames at its start (crtbeginT.o), where glibc's static C library
-# brings libgcc's unwinder in, and so pays that reading at every start.  On
-# Debian 13 (GCC 14, g++ -O2 -static, run with PATH alone), callgrind puts
-# 124,135 of the 142,485 instructions of an empty program in
-# __register_frame_info, 123,501 of them in classify_object_over_fdes, and
-# 584 in the b-tree's insertion; on Debian 12 (GCC 12) the whole program
-# takes 17,692.  A static-pie finds its frames from its program header, as
-# a dynamic program does, and registers none; it relocates itself instead,
-# which costs less.
-#
-# So the toolchain is asked: an empty static program is built with the same
-# compiler, however it is named, and the toolchain file, but none of the
-# caller's flags, libraries or settings (a strip would hide its symbols).
-# Its symbols (nm) say whether it registers its frames at its start, and in
-# the b-tree.  Where it does and -static-pie links, the program is linked
-# static-pie; otherwise plain static.  The configuration says which, and
-# why.  bench/figures.md has the counts.
+# A static program that registers its frames at its start in libgcc's
+# b-tree (GCC 13 on) reads every frame description then, at every start; a
+# static-pie registers none.  So the symbols (nm) of an empty static
+# program, built with the toolchain but none of the caller's flags, decide:
+# static-pie where it would pay that, plain static otherwise.
+# bench/figures.md has the counts.
 
 # Sets link to static-pie, static or dynamic, and why to the reason.  Every
 # variable that try_compile reads of its caller is set here first.

@@ -1,9 +1,7 @@
 # What the top entry of package/changelog gives the build, read before
 # project(): ARITH_VERSION, and ARITH_SOURCE_DATE_EPOCH, every time in the
-# packages, which is the environment's SOURCE_DATE_EPOCH or else the time
-# of the entry's trailer line.  The manual's .TH line must name the same
-# version and date.  A change to either file configures the next build
-# afresh.
+# packages (the environment's SOURCE_DATE_EPOCH, or else the entry's time).
+# The manual's .TH line must name the same version and date.
 
 get_filename_component(ARITH_CHANGELOG ${CMAKE_CURRENT_LIST_DIR}/../package/changelog ABSOLUTE)
 get_filename_component(ARITH_MANUAL ${CMAKE_CURRENT_LIST_DIR}/../arith.1 ABSOLUTE)

@@ -1,10 +1,8 @@
-# The Debian package, arith_<version>_<architecture>.deb, made by the target
-# deb (package/make-deb.cmake) in the package configuration (ARITH_DEB)
-# only.  There the build follows Debian's policy for what a package ships:
-# the hardening flags of dpkg-buildflags, a position-independent executable
-# linked dynamically (so that a fixed C library reaches it), stripped as
-# dh_strip strips, and the manual, copyright file and changelog installed
-# where Debian keeps them, compressed reproducibly.
+# The Debian package, made by the target deb (make-deb.cmake) in the package
+# configuration (ARITH_DEB) only, as Debian's policy asks: the hardening of
+# dpkg-buildflags, a position-independent program linked dynamically, so
+# that a fixed C library reaches it, stripped as dh_strip strips, and the
+# documents where Debian keeps them, compressed reproducibly.
 
 if(NOT ARITH_DEB)
 	# Any other configuration builds a program that is not the one Debian

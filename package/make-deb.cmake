@@ -1,10 +1,7 @@
-# Makes the Debian package from a staging install of a package
-# configuration's build, in one pass, with Debian's own tools: the install
-# strips as dh_strip does; dpkg-shlibdeps finds the libraries' packages,
-# dpkg-gencontrol writes the control file from package/control and the
-# changelog and counts Installed-Size, and dpkg-deb makes the archive, every
-# member owned by root and timed SOURCE_DATE_EPOCH, given by
-# cmake/version.cmake.  The target deb runs it:
+# Makes the Debian package from a staging install of the package
+# configuration's build, with Debian's own tools (dpkg-shlibdeps,
+# dpkg-gencontrol, dpkg-deb), every member owned by root and timed
+# SOURCE_DATE_EPOCH.  The target deb runs it:
 #
 #   cmake -DBUILD=folder -DSOURCE=folder -DDEB=file -DSOURCE_DATE_EPOCH=seconds -P make-deb.cmake
 

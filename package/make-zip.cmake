@@ -1,8 +1,7 @@
-# Makes the Windows zip from a staging install of the build, in one pass:
-# every file 0644 but the program 0755, every time SOURCE_DATE_EPOCH (given
-# by cmake/version.cmake), and Info-ZIP's zip with the times in UTC, no
-# extra fields (-X: no owner, no Unix times) and the members in order of
-# name, so that the bytes depend on the sources alone.  The target zip runs it:
+# Makes the Windows zip from a staging install of the build, its bytes from
+# the sources alone: modes 0644 but the program's 0755, every time
+# SOURCE_DATE_EPOCH, and Info-ZIP's zip in UTC with no extra fields, the
+# members in order of name.  The target zip runs it:
 #
 #   cmake -DBUILD=folder -DNAME=arith-<version>-win64 -DSOURCE_DATE_EPOCH=seconds -P make-zip.cmake
 

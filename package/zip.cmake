@@ -1,10 +1,7 @@
 # The zip for Windows users, arith-<version>-win64.zip, made by the target
-# zip (package/make-zip.cmake) in any build for Windows.  It holds one
-# folder of the same name with arith.exe, the very file that the build's
-# IEEE 754 check and the suite run, and its documents as Windows text, each
-# line ending in CR LF (package/windows-text.cmake): README.txt, written
-# for Windows users, which names the zip, LICENSE.txt and the manual as
-# plain text, arith.txt.
+# zip (make-zip.cmake) in any build for Windows: one folder with arith.exe,
+# the file that the build's check and the suite ran, and its documents as
+# Windows text (windows-text.cmake): README.txt, LICENSE.txt and arith.txt.
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
 	set(name arith-${PROJECT_VERSION}-win64)

@@ -154,7 +154,8 @@ const InputCase input_cases[] = {
 	{"sign_at_end", "7 +", 7, 0, 3},
 	{"nul_byte", std::string("\0 7 2", 5), 0, 0, 0},
 	// Each character class at its edges: white space is \t to \r and the
-	// blank, digits 0 to 9, and the signs + and - alone (',' lies between).
+	// blank, digits 0 to 9, and the signs + and - alone (',' lies between
+	// them in ASCII).
 	{"backspace_is_not_blank", "\b7 2", 0, 0, 0},
 	{"shift_out_is_not_blank", "\x0e 7 2", 0, 0, 0},
 	{"unit_separator_is_not_blank", "\x1f 7 2", 0, 0, 0},
@@ -255,12 +256,10 @@ const IoCase io_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Arith, IoFailure, testing::ValuesIn(io_cases), row_name<IoCase>);
 
-// One seek of a file on standard input fails, or answers without moving:
-// the program reports a lost rest where the next reader of the file does
-// not start just after the numbers.  The input is 40 blanks, "7 2", a
-// newline and "rest", all read at once: left for the next reader, the
-// offset is 43, just after the "2"; lost, it is 48.  A first seek that
-// fails with ESPIPE means a file with no offset, as a pipe has none.
+// One seek of a file on standard input fails, or answers without moving.
+// The input is 40 blanks, "7 2", a newline and "rest", read at once: the
+// offset is 43 where the rest is left, and 48 where it is lost and reported.
+// A first seek that fails with ESPIPE means a file with no offset.
 struct SeekCase {
 	const char *name;
 	Fault fault;
@@ -529,10 +528,9 @@ TEST(Arith, IgnoresArguments)
 	EXPECT_EQ(success(report(7, 2)), run_arith("7 2\n", {.args = {"--help", "-x", "1"}}));
 }
 
-// Operands of every magnitude against the model, 600 pairs from one seed,
-// which makes a failure repeatable.  They are tested in shards of 50, tests
-// of their own that ctest can run side by side, so that none comes near its
-// time limit on a slow machine or emulator.
+// Operands of every magnitude against the model: 600 pairs from one seed, so
+// that a failure repeats, in shards of 50 that ctest runs side by side, each
+// far from its time limit on a slow emulator.
 constexpr int model_pairs = 600;
 constexpr int shard_size = 50;
 

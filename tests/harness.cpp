@@ -194,12 +194,10 @@ Ends file_holding(std::string_view content, off_t start = 0)
 	return {fd, -1};
 }
 
-// A loop device over a file that holds content, padded with NUL bytes to
-// whole sectors, or why none can be had.  It is set up in one call
-// (LOOP_CONFIGURE, Linux 5.8) read-only and cleared when its last
-// descriptor is closed, so that no device stays bound, whatever fails
-// after.  Another process may take the free device first, and then the
-// next one is asked for.
+// A read-only loop device over a file that holds content, padded to whole
+// sectors, or why none can be had.  Set up in one call and unbound at its
+// last close, it stays bound whatever fails; another process may take the
+// free device first, and then the next one is asked for.
 struct LoopDevice {
 	int fd = -1;
 	std::string why{}; // where fd is -1
@@ -467,9 +465,8 @@ std::string cannot_fail(Fault fault)
 	return WEXITSTATUS(status) == 0 ? "" : "calls cannot be made to fail here (input_fails's status 77)";
 }
 
-// Set while the running test skips because the program's system cannot
-// have what it needs, which no machine can mend: such a skip is the
-// suite's own, and allowed where others are not.
+// Set while the running test skips for what the program's system cannot
+// have, which no machine can mend: such a skip is always allowed.
 bool skip_is_the_systems = false;
 
 std::string missing(std::initializer_list<Stream> streams, Fault fault)
@@ -503,9 +500,8 @@ Child spawn_arith(std::string_view input, const Setup &setup)
 	const Ends out = attach(actions, STDOUT_FILENO, setup.out, {});
 	const Ends err = attach(actions, STDERR_FILENO, Stream::pipe, {});
 
-	// The program starts with the signal state of a fresh process, whatever
-	// the test inherited: nothing blocked and every action the default, but
-	// SIGPIPE where the row hands it down ignored (as the test has it).
+	// The program starts with a fresh process's signal state, whatever the
+	// test inherited, but SIGPIPE ignored where the row asks.
 	posix_spawnattr_t attr;
 	posix_spawnattr_init(&attr);
 	sigset_t none;
@@ -616,7 +612,7 @@ Outcome finish(Child &child)
 	if (child.in >= 0 && child.input.empty())
 		close_fd(child.in);
 	while (child.in >= 0 || child.out >= 0 || child.err >= 0) {
-		// poll passes over the negative descriptors of closed streams.  It
+		// poll passes over the negative descriptors of closed streams, and
 		// waits a little at a time, to see when the program has ended.
 		std::array<pollfd, 3> fds{
 			{{child.in, POLLOUT, 0}, {child.out, POLLIN, 0}, {child.err, POLLIN, 0}}};
@@ -654,11 +650,9 @@ Outcome finish(Child &child)
 	return child.got;
 }
 
-// wine itself now and then breaks a run: it fails to start the program at
-// all (nothing on standard output and none of the program's own lines on
-// standard error), or its loader fails an assertion as the program exits.
-// Such a run is made again, and says so, twice at most, so that a program
-// that never starts still fails.
+// wine now and then fails to start the program, or its loader fails an
+// assertion at exit.  Such a run is made again, twice at most, so that a
+// program that never starts still fails.
 std::string broken_by_wine(const Outcome &got)
 {
 	if (got.out.empty() && got.err.find("arith: ") == std::string::npos)

@@ -1,6 +1,4 @@
-// The suite's machinery: it starts the program with the standard streams
-// that a case asks for, feeds its input, and collects what it wrote, its exit
-// status and where a file on its standard input was left.
+// The suite's machinery, steered by three variables:
 //
 //   ARITH_BIN            the program under test, by default the one built
 //                        beside the suite; a relative path is taken from

@@ -85,12 +85,10 @@ Filter allowing()
 	return nullptr;
 }
 
-// Loads the filter that hands the plan's calls of standard input here, and
-// returns 0, or cannot where this machine has no seccomp filters or
-// notifications, or 1 for a fault of this program.  Only standard input's
-// calls are handed over: an emulator that runs the program, as qemu-user,
-// uses files of its own.  A machine without a call (_llseek, of 32-bit x86
-// only) gets no rule for it.
+// Loads the filter that hands the plan's calls here: 0, cannot where this
+// machine has no seccomp filters or notifications, or 1 for a fault here.
+// Only standard input's calls: an emulator, as qemu-user, uses files of its
+// own.  A machine without a call (_llseek is 32-bit x86's) gets no rule.
 int load_filter(const Plan &plan, Filter &filter)
 {
 	// A filter that allows everything tells whether the machine has

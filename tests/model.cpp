@@ -36,8 +36,8 @@ std::optional<std::int32_t> number(std::string_view input, std::size_t &pos)
 	return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 
-// The whole numbers wrap through 64-bit arithmetic rather than 32-bit
-// unsigned, as the program does.
+// The whole numbers wrap through 64-bit arithmetic, where the program's go
+// through 32-bit unsigned values, so that the two share no mistake.
 std::int32_t wrap(std::int64_t exact)
 {
 	const std::int64_t low = ((exact % 4294967296) + 4294967296) % 4294967296;
