@@ -473,7 +473,8 @@ std::string missing(std::initializer_list<Stream> streams, Fault fault)
 {
 	if (windows_program() && fault != Fault{}) {
 		skip_is_the_systems = true;
-		return "a seccomp filter would make wine's own calls fail, not only the program's";
+		return "wine reads and seeks standard input through a descriptor of its own, "
+		       "which input_fails does not watch";
 	}
 	for (const Stream s : streams) {
 		if (std::string why = windows_program() ? missing_under_wine(s) : ""; !why.empty()) {
