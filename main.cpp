@@ -149,35 +149,41 @@ static void find_start(Input &in)
 	}
 }
 
-// The input ends at its end or at the first failed read, reported at once
-// while errno holds its reason: text that arrives later must not become a
-// number.  A read that a signal interrupts is no failure and is made again.
+// Reads the next buffer's worth; false at the end of the input or at the
+// first failed read, reported at once while errno holds its reason: text
+// that arrives later must not become a number.  A read that a signal
+// interrupts is no failure and is made again.
+static bool refill(Input &in)
+{
+	if (in.ended)
+		return false;
+	if (!in.started) {
+		find_start(in);
+		in.started = true;
+	}
+	in.read_before += static_cast<std::int64_t>(in.end);
+	in.next = 0;
+	in.end = 0;
+	std::int64_t n = 0;
+	do
+		n = read_input(in.buffer.data(), in.buffer.size());
+	while (n < 0 && errno == EINTR);
+	if (n <= 0) {
+		if (n < 0) {
+			complain(read_failed, std::strerror(errno));
+			in.failed = true;
+		}
+		in.ended = true;
+		return false;
+	}
+	in.end = static_cast<std::size_t>(n);
+	return true;
+}
+
 static int next_char(Input &in)
 {
-	if (in.next == in.end) {
-		if (in.ended)
-			return EOF;
-		if (!in.started) {
-			find_start(in);
-			in.started = true;
-		}
-		in.read_before += static_cast<std::int64_t>(in.end);
-		in.next = 0;
-		in.end = 0;
-		std::int64_t n = 0;
-		do
-			n = read_input(in.buffer.data(), in.buffer.size());
-		while (n < 0 && errno == EINTR);
-		if (n <= 0) {
-			if (n < 0) {
-				complain(read_failed, std::strerror(errno));
-				in.failed = true;
-			}
-			in.ended = true;
-			return EOF;
-		}
-		in.end = static_cast<std::size_t>(n);
-	}
+	if (in.next == in.end && !refill(in))
+		return EOF;
 	return static_cast<unsigned char>(in.buffer[in.next++]);
 }
 
