@@ -152,8 +152,9 @@ static void find_start(Input &in)
 // Reads the next buffer's worth; false at the end of the input or at the
 // first failed read, reported at once while errno holds its reason: text
 // that arrives later must not become a number.  A read that a signal
-// interrupts is no failure and is made again.
-static bool refill(Input &in)
+// interrupts is no failure and is made again.  Out of line, so that
+// next_char, the path of every byte, stays small enough to inline.
+[[gnu::noinline]] static bool refill(Input &in)
 {
 	if (in.ended)
 		return false;
