@@ -34,16 +34,12 @@ namespace harness {
 // input_fails's words for the fault, or none where there is none.
 std::vector<std::string> input_fails_words(const Fault &f)
 {
-	switch (f.call) {
-	case Fault::none:
+	if (f.call == Fault::none)
 		return {};
-	case Fault::stuck_seeks:
+	if (f.call == Fault::stuck_seeks)
 		return {INPUT_FAILS_PATH, "stuck"};
-	case Fault::read:
+	if (f.call == Fault::read)
 		return {INPUT_FAILS_PATH, "read", std::to_string(f.nth), "EINTR"};
-	case Fault::seek:
-		break;
-	}
 	return {INPUT_FAILS_PATH, "seek", std::to_string(f.nth), f.error == EIO ? "EIO" : "ESPIPE"};
 }
 
@@ -196,8 +192,8 @@ Ends file_holding(std::string_view content, off_t start = 0)
 
 // A read-only loop device over a file that holds content, padded to whole
 // sectors, or why none can be had.  Set up in one call and unbound at its
-// last close, it stays bound whatever fails; another process may take the
-// free device first, and then the next one is asked for.
+// last close, so that none stays bound whatever fails; another process may
+// take the free device first, and then the next one is asked for.
 struct LoopDevice {
 	int fd = -1;
 	std::string why{}; // where fd is -1

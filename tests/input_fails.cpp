@@ -108,9 +108,11 @@ int load_filter(const Plan &plan, Filter &filter)
 	const auto notify = [&](int call) {
 		return seccomp_rule_add_array(filter.get(), SCMP_ACT_NOTIFY, call, 1, &stdin_only) == 0;
 	};
-	const bool added = plan.call == Plan::read ? notify(SCMP_SYS(read))
-	                                           : notify(SCMP_SYS(lseek)) && notify(SCMP_SYS(_llseek));
-	if (!filter || !added) {
+	const auto add_rules = [&] {
+		return plan.call == Plan::read ? notify(SCMP_SYS(read))
+		                               : notify(SCMP_SYS(lseek)) && notify(SCMP_SYS(_llseek));
+	};
+	if (!filter || !add_rules()) {
 		std::fprintf(stderr, "input_fails: libseccomp refused a rule of the filter\n");
 		return 1;
 	}
