@@ -1,7 +1,11 @@
 # Makes the Windows zip from a staging install of the build, its bytes from
-# the sources alone: modes 0644 but the program's 0755, every time
+# the sources alone: modes 0644 but the program's 0755, every member dated
 # SOURCE_DATE_EPOCH, and Info-ZIP's zip in UTC with no extra fields, the
-# members in order of name.  The target zip runs it:
+# members in order of name.  Without the extra fields a zip holds a time as
+# MS-DOS does: from 1980-01-01 00:00:00 on, in steps of two seconds.  So an
+# earlier SOURCE_DATE_EPOCH dates every member 1980-01-01 00:00:00, and zip
+# takes an odd second to the next even one.  zip takes no time past 2^32 - 1
+# seconds, which is refused.  The target zip runs it:
 #
 #   cmake -DBUILD=folder -DNAME=arith-<version>-win64 -DSOURCE_DATE_EPOCH=seconds -P make-zip.cmake
 
@@ -14,9 +18,18 @@ string(REGEX REPLACE "^arith-[^-]+-" "arith-*-" pattern "${NAME}.zip")
 include(${CMAKE_CURRENT_LIST_DIR}/remove-packages.cmake)
 arith_remove_packages("${BUILD}" "${pattern}")
 
-if(NOT SOURCE_DATE_EPOCH)
+if(SOURCE_DATE_EPOCH STREQUAL "")
 	message(FATAL_ERROR "arith: no zip made: its times come from SOURCE_DATE_EPOCH, which is empty; "
 		"unset, it is the time of package/changelog's top entry")
+endif()
+if(NOT SOURCE_DATE_EPOCH MATCHES "^[0-9]+$" OR SOURCE_DATE_EPOCH GREATER 4294967295)
+	message(FATAL_ERROR "arith: no zip made: SOURCE_DATE_EPOCH is ${SOURCE_DATE_EPOCH}, not a whole number "
+		"of seconds from 0 to 4294967295 (1970-01-01 00:00:00 to 2106-02-07 06:28:15 UTC)")
+endif()
+# 1980-01-01 00:00:00 UTC.
+set(date "${SOURCE_DATE_EPOCH}")
+if(date LESS 315532800)
+	set(date 315532800)
 endif()
 find_program(ARITH_INFO_ZIP zip)
 if(NOT ARITH_INFO_ZIP)
@@ -37,7 +50,7 @@ foreach(file IN LISTS files)
 		file(CHMOD "${work}/${file}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 	endif()
 endforeach()
-execute_process(COMMAND touch -d "@${SOURCE_DATE_EPOCH}" ${files} WORKING_DIRECTORY "${work}"
+execute_process(COMMAND touch -d "@${date}" ${files} WORKING_DIRECTORY "${work}"
 	COMMAND_ERROR_IS_FATAL ANY)
 list(JOIN files "\n" names)
 file(WRITE "${work}/list" "${names}\n")
