@@ -295,7 +295,7 @@ const SeekCase seek_cases[] = {
 	{"first_fails_with_eio_at_the_end", {Fault::seek, 1, EIO}, {.out = report(7, 2), .offset = 3}, "7 2"},
 	// Where a seek fails and the system gives no reason, the program does.
 	{"answers_without_moving",
-         {.call = Fault::stuck_seeks},
+         {Fault::stuck_seeks},
          {.out = report(7, 2),
           .err = "arith: chyba pri cteni vstupu: zbytek vstupu nelze vratit\n",
           .status = 1,
@@ -310,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(Arith, OneSeek, testing::ValuesIn(seek_cases), row_name
 struct InterruptedCase {
 	const char *name;
 	Stream in;
-	unsigned read;
+	Fault fault;
 	std::string input;
 	off_t offset = -1; // just after the "2", in a file
 };
@@ -320,18 +320,17 @@ class InterruptedRead : public testing::TestWithParam<InterruptedCase> {};
 TEST_P(InterruptedRead, IsMadeAgain)
 {
 	const InterruptedCase &c = GetParam();
-	const Fault fault{Fault::read, c.read, EINTR};
-	SKIP_WITHOUT({c.in}, fault);
-	EXPECT_EQ(success(report(7, 2), c.offset), run_arith(c.input, {.in = c.in, .fault = fault}));
+	SKIP_WITHOUT({c.in}, c.fault);
+	EXPECT_EQ(success(report(7, 2), c.offset), run_arith(c.input, {.in = c.in, .fault = c.fault}));
 }
 
 const std::string past_first_read = std::string(5000, ' ') + "7 2\nrest";
 
 const InterruptedCase interrupted_cases[] = {
-	{"first_from_a_file", Stream::file, 1, "7 2\nrest", 3},
-	{"first_from_a_pipe", Stream::pipe, 1, "7 2\nrest"},
-	{"second_from_a_file", Stream::file, 2, past_first_read, 5003},
-	{"second_from_a_pipe", Stream::pipe, 2, past_first_read},
+	{"first_from_a_file", Stream::file, {Fault::read, 1, EINTR}, "7 2\nrest", 3},
+	{"first_from_a_pipe", Stream::pipe, {Fault::read, 1, EINTR}, "7 2\nrest"},
+	{"second_from_a_file", Stream::file, {Fault::read, 2, EINTR}, past_first_read, 5003},
+	{"second_from_a_pipe", Stream::pipe, {Fault::read, 2, EINTR}, past_first_read},
 };
 
 INSTANTIATE_TEST_SUITE_P(Arith, InterruptedRead, testing::ValuesIn(interrupted_cases),
@@ -393,8 +392,7 @@ TEST_P(Device, GivesNothingBack)
 
 // The null device ends at once, the full one reads as NUL bytes, the
 // random ones give random bytes, the kernel's log its first record, and
-// the latency device the four bytes of a number; the last one's seek
-// reports an offset that it does not move.
+// the latency device the four bytes of a number.
 const DeviceCase device_cases[] = {
 	{"null", "/dev/null"},       {"full", "/dev/full"},       {"random", "/dev/random"},
 	{"urandom", "/dev/urandom"}, {"kernel_log", "/dev/kmsg"}, {"cpu_dma_latency", "/dev/cpu_dma_latency"},

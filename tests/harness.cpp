@@ -31,27 +31,27 @@ extern char **environ; // NOLINT(readability-redundant-declaration): POSIX decla
 
 namespace harness {
 
-// input_fails's words for the fault, or none where there is none.
-std::vector<std::string> input_fails_words(const Fault &f)
-{
-	if (f.call == Fault::none)
-		return {};
-	if (f.call == Fault::stuck_seeks)
-		return {INPUT_FAILS_PATH, "stuck"};
-	if (f.call == Fault::read)
-		return {INPUT_FAILS_PATH, "read", std::to_string(f.nth), "EINTR"};
-	return {INPUT_FAILS_PATH, "seek", std::to_string(f.nth), f.error == EIO ? "EIO" : "ESPIPE"};
-}
-
-// How long a run may take, for the slowest machines and emulators, before
-// the test ends it and fails.
-constexpr std::chrono::seconds time_limit{30};
-
 void check(bool ok, const std::string &what)
 {
 	if (!ok)
 		throw std::runtime_error(what);
 }
+
+// input_fails's words for the fault, or none where there is none.
+std::vector<std::string> input_fails_words(const Fault &f)
+{
+	check(f.makeable(), "input_fails cannot make the fault of this test");
+	if (f.call == Fault::none)
+		return {};
+	if (f.call == Fault::stuck_seeks)
+		return {INPUT_FAILS_PATH, "stuck"};
+	const char *const error = f.error == EINTR ? "EINTR" : f.error == EIO ? "EIO" : "ESPIPE";
+	return {INPUT_FAILS_PATH, f.call == Fault::read ? "read" : "seek", std::to_string(f.nth), error};
+}
+
+// How long a run may take, for the slowest machines and emulators, before
+// the test ends it and fails.
+constexpr std::chrono::seconds time_limit{30};
 
 // For a system call, whose failure leaves its reason in errno.
 void check_call(bool ok, const char *call)

@@ -17,11 +17,13 @@
 #include <netinet/in.h>
 #include <sys/types.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,13 +60,34 @@ enum class Stream : std::uint8_t {
 };
 
 // A fault that tests/input_fails puts in the calls on the program's standard
-// input: the nth read or seek fails with error, or every seek that moves the
-// offset answers without moving it.
+// input: the nth read fails with EINTR, the nth seek with EIO or ESPIPE, or
+// every seek that moves the offset answers without moving it.  A row that
+// names any other fault does not compile; clang++ 14 compiles one in a table,
+// and the suite then stops as it starts.
 struct Fault {
 	enum Call : std::uint8_t { none, read, seek, stuck_seeks };
 	Call call = none;
 	unsigned nth = 0;
 	int error = 0;
+
+	constexpr Fault() = default;
+	consteval Fault(Call c, unsigned n = 0, int e = 0) : call(c), nth(n), error(e)
+	{
+		if (!makeable())
+			throw std::invalid_argument("input_fails cannot make this fault");
+	}
+
+	[[nodiscard]] constexpr bool makeable() const
+	{
+		switch (call) {
+		case read:
+			return nth > 0 && error == EINTR;
+		case seek:
+			return nth > 0 && (error == EIO || error == ESPIPE);
+		default:
+			return nth == 0 && error == 0;
+		}
+	}
 
 	bool operator==(const Fault &) const = default;
 };
