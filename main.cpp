@@ -47,7 +47,6 @@ static void complain(const char *what, const char *reason)
 	std::fprintf(stderr, "arith: %s: %s\n", what, reason);
 }
 
-// What differs between POSIX and Windows.
 #ifdef _WIN32
 // C++ on MinGW-w64 gets its C99 printf, which prints "inf" and "nan" where
 // the C runtime's would print "1.#INF00".
@@ -337,9 +336,10 @@ int main()
 	// An operand that the input does not supply stays 0.
 	if (read_int(in, a))
 		read_int(in, b);
-	// What follows the numbers is left for the next reader, as in
-	// (arith; cat) <file, before the results: a signal may end the run
-	// while it writes them.
+	// As POSIX asks of a standard utility that ends before the end of a
+	// seekable input, the offset is left just past the last byte used: in
+	// (arith; cat) <file, cat reads what follows the numbers.  Before the
+	// results, as a signal may end the run while it writes them.
 	if (const char *why = leave_rest(in); why != nullptr && !in.failed) {
 		complain(read_failed, why);
 		in.failed = true;

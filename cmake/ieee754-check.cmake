@@ -1,7 +1,7 @@
 # Runs a built arith on inputs whose quotient line IEEE 754 binary32 fixes.
 # It fails, and removes the program, unless every run asks the question,
-# ends with status 0 and prints that line.  ieee754.cmake runs it on every
-# program that the build links:
+# ends with status 0 and prints that line.  ieee754.cmake runs it on arith
+# each time arith is linked:
 #
 #   cmake -DARITH=program [-DEMULATOR=command] [-DSTARTS=program] -DWORK=folder -P ieee754-check.cmake
 #
@@ -129,10 +129,10 @@ foreach(case IN LISTS cases)
 					fail("was not checked: ${EMULATOR} runs no program built here.  The program ${arith_ended}, \
 and an empty program built the same way ${ended}")
 				endif()
-				message(STATUS "arith: cannot run ${ARITH} here: this machine runs no program built here.  "
-					"It ${arith_ended}, and an empty program built the same way ${ended}.  Its IEEE 754 "
-					"arithmetic is checked by the options' names only.  A build for another machine is "
-					"checked with CMAKE_CROSSCOMPILING_EMULATOR set to a command that runs its programs.")
+				message(STATUS "arith: cannot run ${ARITH} here: this machine runs neither it nor an empty "
+					"program built the same way.  Its IEEE 754 arithmetic is checked by the options' names "
+					"only.  A build for another machine is checked with CMAKE_CROSSCOMPILING_EMULATOR set "
+					"to a command that runs its programs.")
 				return()
 			endif()
 			set(ended "${arith_ended}")

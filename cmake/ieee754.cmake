@@ -1,10 +1,10 @@
 # arith_require_ieee754(target): arith prints what IEEE 754 arithmetic
 # gives, which -ffast-math and its parts (unsafe-math-options.txt) change.
-# main.cpp refuses them where the compiler defines a macro for them, which
-# clang++ mostly does not.  So a configuration that names one is refused, and
-# the program, once linked, is run on inputs whose results they change
-# (ieee754-check.cmake), whatever brought the option in: a compiler wrapper,
-# its configuration file, a launcher.
+# Not each of them defines a macro that main.cpp can refuse.  So a
+# configuration that names one is refused, and the program, once linked, is
+# run on inputs whose results they change (ieee754-check.cmake), whatever
+# brought the option in: a compiler wrapper, its configuration file, a
+# launcher.
 
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/unsafe-math-options.txt ARITH_UNSAFE_MATH_OPTIONS REGEX "^-")
 
