@@ -73,8 +73,9 @@ else()
 	set(backstop ${limit})
 endif()
 
-# Runs the program (ARITH or STARTS) on the input, and sets out, status and
-# ended (how it ended, in words) in the caller.  Files, not pipes, take the
+# Runs the program (ARITH or STARTS) on the input, and sets out, status,
+# line (its standard error's first line) and ended (how it ended, in words)
+# in the caller.  Files, not pipes, take the
 # output: an emulator may leave processes behind that hold them open, as
 # wine leaves its services.  A run that the emulator broke is made again.
 function(run program input)
@@ -111,6 +112,7 @@ function(run program input)
 	endif()
 	set(out "${out}" PARENT_SCOPE)
 	set(status "${status}" PARENT_SCOPE)
+	set(line "${line}" PARENT_SCOPE)
 	set(ended "${ended}" PARENT_SCOPE)
 endfunction()
 
@@ -123,6 +125,7 @@ foreach(case IN LISTS cases)
 	if(NOT out MATCHES "^Zadejte [^\n]*\n")
 		if(STARTS AND NOT status STREQUAL "0")
 			set(arith_ended "${ended}")
+			set(arith_line "${line}")
 			run("${STARTS}" "")
 			if(NOT status STREQUAL "0")
 				if(emulated)
@@ -130,9 +133,9 @@ foreach(case IN LISTS cases)
 and an empty program built the same way ${ended}")
 				endif()
 				message(STATUS "arith: cannot run ${ARITH} here: this machine runs neither it nor an empty "
-					"program built the same way.  Its IEEE 754 arithmetic is checked by the options' names "
-					"only.  A build for another machine is checked with CMAKE_CROSSCOMPILING_EMULATOR set "
-					"to a command that runs its programs.")
+					"program built the same way (${arith_line}).  Its IEEE 754 arithmetic is checked by the "
+					"options' names only.  A build for another machine is checked with "
+					"CMAKE_CROSSCOMPILING_EMULATOR set to a command that runs its programs.")
 				return()
 			endif()
 			set(ended "${arith_ended}")
