@@ -45,7 +45,11 @@ std::vector<std::string> input_fails_words(const Fault &f)
 		return {};
 	if (f.call == Fault::stuck_seeks)
 		return {INPUT_FAILS_PATH, "stuck"};
-	const char *const error = f.error == EINTR ? "EINTR" : f.error == EIO ? "EIO" : "ESPIPE";
+	std::string error = "ESPIPE";
+	if (f.error == EINTR)
+		error = "EINTR";
+	else if (f.error == EIO)
+		error = "EIO";
 	return {INPUT_FAILS_PATH, f.call == Fault::read ? "read" : "seek", std::to_string(f.nth), error};
 }
 
