@@ -75,9 +75,9 @@ endif()
 
 # Runs the program (ARITH or STARTS) on the input, and sets out, status,
 # line (its standard error's first line) and ended (how it ended, in words)
-# in the caller.  Files, not pipes, take the
-# output: an emulator may leave processes behind that hold them open, as
-# wine leaves its services.  A run that the emulator broke is made again.
+# in the caller.  Files, not pipes, take the output: an emulator may leave
+# processes behind that hold them open, as wine leaves its services.  A run
+# that the emulator broke is made again.
 function(run program input)
 	file(WRITE "${WORK}/ieee754-input" "${input}\n")
 	foreach(try 1 2)

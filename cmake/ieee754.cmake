@@ -1,6 +1,6 @@
 # arith_require_ieee754(target): arith prints what IEEE 754 arithmetic
 # gives, which -ffast-math and its parts (unsafe-math-options.txt) change.
-# Not each of them defines a macro that main.cpp can refuse.  So a
+# Not every one of them defines a macro that main.cpp can refuse.  So a
 # configuration that names one is refused, and the program, once linked, is
 # run on inputs whose results they change (ieee754-check.cmake), whatever
 # brought the option in: a compiler wrapper, its configuration file, a

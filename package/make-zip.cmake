@@ -4,8 +4,8 @@
 # members in order of name.  Without the extra fields a zip holds a time as
 # MS-DOS does: from 1980-01-01 00:00:00 on, in steps of two seconds.  So an
 # earlier SOURCE_DATE_EPOCH dates every member 1980-01-01 00:00:00, and zip
-# takes an odd second to the next even one.  zip takes no time past 2^32 - 1
-# seconds, which is refused.  The target zip runs it:
+# takes an odd second to the next even one.  A SOURCE_DATE_EPOCH past 2^32 -
+# 1 seconds, which zip would wrap, is refused.  The target zip runs it:
 #
 #   cmake -DBUILD=folder -DNAME=arith-<version>-win64 -DSOURCE_DATE_EPOCH=seconds -P make-zip.cmake
 
